@@ -1,0 +1,54 @@
+#pragma once
+// QuickBooks' average-cost books, replayed from the company file's history:
+// each inventory or assembly item's quantity and value on hand at the end of a
+// day, from every non-pending transaction dated on or before it, in date order
+// and, within a day, in entry order. Purchases (bill, item receipt and check
+// item lines) add quantity and amount; invoices and sales receipts remove
+// quantity at the running average; credit memos return it at the running
+// average; inventory adjustments add their quantity and value differences; a
+// build removes its components at their average and adds the assembly at
+// their sum. Every value change is rounded to the cent (money.h).
+//
+// The replay is kept per item and only what a write made stale is redone, so a
+// report per day stays cheap while adjustments are posted between reports.
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "qbstandin/company.h"
+#include "qbstandin/money.h"
+
+namespace qbstandin {
+
+struct ItemPosition {
+  std::string list_id;
+  std::string full_name;
+  std::string type;  // "ItemInventory" or "ItemInventoryAssembly"
+  Quantity quantity;
+  Money value;
+};
+
+class Valuation {
+ public:
+  /// Registers itself as the file's observer; the file must outlive it.
+  explicit Valuation(CompanyFile& file);
+  ~Valuation();
+  Valuation(const Valuation&) = delete;
+  Valuation& operator=(const Valuation&) = delete;
+
+  /// One item at the end of `date` ("YYYY-MM-DD"); zero when unknown or not
+  /// an inventory or assembly item.
+  ItemPosition position(const std::string& item_list_id, const std::string& date);
+  /// Every inventory item and/or assembly item (types as in ItemPosition;
+  /// both when `types` is empty), in the order of their FullName.
+  std::vector<ItemPosition> positions(const std::string& date,
+                                      const std::vector<std::string>& types = {});
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace qbstandin
