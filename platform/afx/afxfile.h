@@ -57,8 +57,9 @@ class CFileException : public CException {
   ~CFileException() override = default;
 
   /// The class library's text for m_cause with the file name in place of %1
-  /// ("Access to %1 was denied."); "an unnamed file" when there is no name.
-  /// Gives FALSE (and the text for "no error") when m_cause is none.
+  /// ("Access to %1 was denied."); "an unnamed file" stands in for an empty
+  /// name. A cause outside the list gives the generic text. FALSE only when
+  /// there is no buffer to write to.
   BOOL GetErrorMessage(LPTSTR lpszError, UINT nMaxError, PUINT pnHelpContext = nullptr) const override;
 
   /// The cause for a Win32 error code (ERROR_ACCESS_DENIED -> accessDenied).
