@@ -1,0 +1,12 @@
+#pragma once
+// The QuickBooks access library's whole public interface: include this one
+// header to use the library.
+
+#include "Tessel/stdafx.h"
+
+#include "Tessel/qbutils.h"
+#include "Tessel/qbattrlist.h"
+#include "Tessel/qbfield.h"
+#include "Tessel/qbfieldlist.h"
+#include "Tessel/qbxml.h"
+#include "Tessel/qbobject.h"
