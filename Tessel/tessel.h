@@ -10,3 +10,7 @@
 #include "Tessel/qbfieldlist.h"
 #include "Tessel/qbxml.h"
 #include "Tessel/qbobject.h"
+#include "Tessel/qbeventlog.h"
+#include "Tessel/qbrequestbase.h"
+#include "Tessel/qbconnection.h"
+#include "Tessel/qbreport.h"

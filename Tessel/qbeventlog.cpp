@@ -1,0 +1,81 @@
+// The event log of one connection.
+#include "Tessel/qbeventlog.h"
+
+#include <string.h>
+#include <sys/stat.h>
+
+namespace {
+
+CString LogPath(const char* folder)
+{
+    if (folder == NULL)
+        return CString("qbevent.log");
+    CString path = folder;
+    path += "\\qbevent.log";
+    return path;
+}
+
+// Creates the folder and any missing folder above it, one level at a time.
+// The removal tool names a folder that only the valuation program creates,
+// so on a machine where that never ran the folder is missing. (The class
+// library has no folder call; a failure shows as the open failing after it.)
+void CreateFolders(const char* folder)
+{
+    CString path = folder;
+    for (int i = 1; i <= path.GetLength(); i++) {
+        if (i == path.GetLength() || path[i] == '\\' || path[i] == '/')
+            mkdir(afx::native_path(path.Left(i)), 0777);
+    }
+}
+
+}  // namespace
+
+CQbEventLog::CQbEventLog(const char* folder) : m_bEnabled(TRUE), m_bFileOpen(FALSE)
+{
+    CString path = LogPath(folder);
+    try {
+        CFile::Remove(path);
+    } catch (CFileException* e) {
+        e->Delete();  // above all: no log there yet
+    }
+    const UINT mode = CFile::modeCreate | CFile::modeNoTruncate | CFile::modeWrite | CFile::shareExclusive;
+    m_bFileOpen = m_file.Open(path, mode);
+    if (!m_bFileOpen && folder != NULL) {
+        CreateFolders(folder);
+        m_bFileOpen = m_file.Open(path, mode);
+    }
+    // Logging must never fail a request: without a file the log stays quiet.
+    m_bEnabled = m_bFileOpen;
+}
+
+CQbEventLog::~CQbEventLog()
+{
+    if (m_bFileOpen)
+        m_file.Close();
+}
+
+void CQbEventLog::Write(const char* text)
+{
+    if (!m_bEnabled || !m_bFileOpen)
+        return;
+    CString stamp = CTime::GetCurrentTime().Format("%H:%M:%S, %B %d, %Y ");
+    try {
+        m_file.Write((const char*)stamp, stamp.GetLength());
+        m_file.Write(text, (UINT)strlen(text));
+        m_file.Write("\n", 1);
+    } catch (CFileException* e) {
+        // A full disk ends the log, not the request it records.
+        e->Delete();
+        m_bEnabled = FALSE;
+    }
+}
+
+void CQbEventLog::Enable()
+{
+    m_bEnabled = TRUE;
+}
+
+void CQbEventLog::Disable()
+{
+    m_bEnabled = FALSE;
+}
