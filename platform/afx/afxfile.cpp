@@ -361,7 +361,8 @@ BOOL CFile::Open(LPCTSTR lpszFileName, UINT nOpenFlags, CFileException* pError) 
     }
     if (denial) {
       if (shared.lock_fd < 0) {
-        int lock_fd = ::dup(fd);
+        // Close-on-exec: a program started later must not keep the lock alive.
+        int lock_fd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
         if (lock_fd < 0 || ::flock(lock_fd, LOCK_EX | LOCK_NB) != 0) {
           const int err = lock_fd < 0 ? errno : EWOULDBLOCK;
           if (lock_fd >= 0) ::close(lock_fd);
