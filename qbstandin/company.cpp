@@ -1,1 +1,607 @@
-// Filled in as the stand-in is built.
+#include "qbstandin/company.h"
+
+// The company file is one SQLite database:
+//
+//   meta(key PRIMARY KEY, value)   format ("qbstandin-company 1"), product_name,
+//                                  major_version, versions (one per line),
+//                                  multi_user (0/1), next_list_id, next_txn_id
+//   records(seq PRIMARY KEY, type, id UNIQUE, full_name, txn_date, memo,
+//           pending, active, ret)  every list and transaction record as its
+//                                  ...Ret text; seq is the entry order
+//   data_ext_defs(seq, owner_id, name, type, assign_to)   assign_to one per line
+//   data_ext_values(seq, owner_id, name, object_id, type, value)
+//   faults(seq, request_number, hresult, description, request_name,
+//          status_code, status_message)
+//
+// It runs in WAL mode with synchronous NORMAL: a commit survives the death of
+// the process that made it (the case the stand-in must cover), and a request
+// costs no fsync, which matters when a run posts thousands of adjustments.
+// The single-user lock is an flock on "<file>.lock" beside the company file:
+// SQLite's own locks are POSIX record locks, which another descriptor on the
+// database itself would silently drop when closed.
+
+#include <sqlite3.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cassert>
+#include <cerrno>
+#include <cstdlib>
+#include <ctime>
+#include <sstream>
+
+#include "qbstandin/error.h"
+
+namespace qbstandin {
+
+namespace {
+
+constexpr const char* kFormat = "qbstandin-company 1";
+
+struct DbClose {
+  void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+};
+using Db = std::unique_ptr<sqlite3, DbClose>;
+
+[[noreturn]] void fail(sqlite3* db) {
+  // The request processor knows only its own texts; what SQLite said is lost
+  // at the edge, as QuickBooks keeps such details to its log.
+  (void)db;
+  throw processor_error(kUnexpected);
+}
+
+// One prepared statement with positional binding; always finalised.
+class Statement {
+ public:
+  Statement(sqlite3* db, const char* sql) : db_(db) {
+    if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK) fail(db);
+  }
+  ~Statement() { sqlite3_finalize(stmt_); }
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+
+  Statement& bind(const std::string& text) {
+    check(sqlite3_bind_text(stmt_, ++arg_, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT));
+    return *this;
+  }
+  Statement& bind(int64_t n) {
+    check(sqlite3_bind_int64(stmt_, ++arg_, n));
+    return *this;
+  }
+  /// Steps once: true while there is a row.
+  bool step() {
+    int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_DONE) return false;
+    last_error_ = rc;
+    fail(db_);
+  }
+  int step_code() {
+    int rc = sqlite3_step(stmt_);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) last_error_ = rc;
+    return rc;
+  }
+  void run() {
+    while (step()) {
+    }
+  }
+  std::string text(int col) const {
+    const unsigned char* t = sqlite3_column_text(stmt_, col);
+    return t ? std::string(reinterpret_cast<const char*>(t), sqlite3_column_bytes(stmt_, col)) : std::string();
+  }
+  int64_t integer(int col) const { return sqlite3_column_int64(stmt_, col); }
+
+ private:
+  void check(int rc) {
+    if (rc != SQLITE_OK) fail(db_);
+  }
+  sqlite3* db_;
+  sqlite3_stmt* stmt_ = nullptr;
+  int arg_ = 0;
+  int last_error_ = 0;
+};
+
+void exec(sqlite3* db, const char* sql) {
+  if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) fail(db);
+}
+
+const char* const kSchema = R"(
+CREATE TABLE meta(key TEXT PRIMARY KEY, value TEXT NOT NULL);
+CREATE TABLE records(
+  seq INTEGER PRIMARY KEY AUTOINCREMENT,
+  type TEXT NOT NULL,
+  id TEXT NOT NULL UNIQUE,
+  full_name TEXT NOT NULL,
+  txn_date TEXT NOT NULL,
+  memo TEXT NOT NULL,
+  pending INTEGER NOT NULL,
+  active INTEGER NOT NULL,
+  ret TEXT NOT NULL);
+CREATE INDEX records_by_type ON records(type, seq);
+CREATE INDEX records_by_type_date ON records(type, txn_date, seq);
+CREATE INDEX records_by_date ON records(txn_date, seq);
+CREATE INDEX records_by_name ON records(full_name, type);
+CREATE TABLE data_ext_defs(
+  seq INTEGER PRIMARY KEY AUTOINCREMENT,
+  owner_id TEXT NOT NULL,
+  name TEXT NOT NULL,
+  type TEXT NOT NULL,
+  assign_to TEXT NOT NULL,
+  UNIQUE(owner_id, name));
+CREATE TABLE data_ext_values(
+  seq INTEGER PRIMARY KEY AUTOINCREMENT,
+  owner_id TEXT NOT NULL,
+  name TEXT NOT NULL,
+  object_id TEXT NOT NULL,
+  type TEXT NOT NULL,
+  value TEXT NOT NULL,
+  UNIQUE(object_id, owner_id, name));
+CREATE TABLE faults(
+  seq INTEGER PRIMARY KEY AUTOINCREMENT,
+  request_number INTEGER NOT NULL,
+  hresult INTEGER NOT NULL,
+  description TEXT NOT NULL,
+  request_name TEXT NOT NULL,
+  status_code INTEGER NOT NULL,
+  status_message TEXT NOT NULL);
+)";
+
+constexpr const char* kRecordColumns = "seq, type, id, full_name, txn_date, memo, pending, active, ret";
+
+Record read_record(const Statement& s) {
+  Record r;
+  r.seq = s.integer(0);
+  r.type = s.text(1);
+  r.id = s.text(2);
+  r.full_name = s.text(3);
+  r.txn_date = s.text(4);
+  r.memo = s.text(5);
+  r.pending = s.integer(6) != 0;
+  r.active = s.integer(7) != 0;
+  r.ret = s.text(8);
+  return r;
+}
+
+std::string join_lines(const std::vector<std::string>& parts) {
+  std::string out;
+  for (const auto& p : parts) {
+    if (!out.empty()) out += '\n';
+    out += p;
+  }
+  return out;
+}
+
+std::vector<std::string> split_lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) out.push_back(line);
+  return out;
+}
+
+std::string hex_upper(uint64_t n) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string s;
+  do {
+    s.insert(s.begin(), kHex[n & 0xF]);
+    n >>= 4;
+  } while (n);
+  return s;
+}
+
+}  // namespace
+
+struct CompanyFile::Impl {
+  Db db;
+  int lock_fd = -1;
+  int depth = 0;                 // nesting of Transactions
+  std::vector<Record> changed;   // by the outermost Transaction, for the observer
+  Observer observer;
+
+  ~Impl() {
+    if (lock_fd >= 0) close(lock_fd);  // drops the flock
+  }
+
+  std::string meta(const std::string& key) const {
+    Statement s(db.get(), "SELECT value FROM meta WHERE key = ?");
+    s.bind(key);
+    return s.step() ? s.text(0) : std::string();
+  }
+  void set_meta(const std::string& key, const std::string& value) {
+    Statement s(db.get(), "INSERT INTO meta(key, value) VALUES(?, ?) "
+                          "ON CONFLICT(key) DO UPDATE SET value = excluded.value");
+    s.bind(key).bind(value).run();
+  }
+};
+
+namespace {
+
+Db open_db(const std::string& path, int flags) {
+  sqlite3* raw = nullptr;
+  int rc = sqlite3_open_v2(path.c_str(), &raw, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+  Db db(raw);
+  if (rc != SQLITE_OK) throw processor_error(kCouldNotOpenFile);
+  sqlite3_busy_timeout(raw, 5000);
+  sqlite3_extended_result_codes(raw, 1);
+  return db;
+}
+
+}  // namespace
+
+std::unique_ptr<CompanyFile> CompanyFile::create(const std::string& path, const Settings& settings) {
+  // O_EXCL: an existing file is never taken over, whatever it holds.
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    throw StandInError(kCouldNotOpenFile, errno == EEXIST ? "The file \"" + path + "\" already exists."
+                                                          : "Could not create \"" + path + "\".");
+  }
+  ::close(fd);
+  try {
+    Db db = open_db(path, SQLITE_OPEN_READWRITE);
+    exec(db.get(), "PRAGMA journal_mode = WAL");
+    exec(db.get(), "BEGIN IMMEDIATE");
+    exec(db.get(), kSchema);
+    {
+      Statement s(db.get(), "INSERT INTO meta(key, value) VALUES('format', ?)");
+      s.bind(std::string(kFormat)).run();
+    }
+    exec(db.get(), "COMMIT");
+  } catch (...) {
+    ::unlink(path.c_str());
+    throw;
+  }
+  auto file = std::make_unique<CompanyFile>(path);
+  file->set_settings(settings);
+  return file;
+}
+
+CompanyFile::CompanyFile(const std::string& path) : path_(path), impl_(std::make_unique<Impl>()) {
+  // Without SQLITE_OPEN_CREATE: a missing file must fail, not become an empty company.
+  impl_->db = open_db(path, SQLITE_OPEN_READWRITE);
+  sqlite3* db = impl_->db.get();
+  // A file that is no SQLite database fails on its first read.
+  if (sqlite3_exec(db, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr) != SQLITE_OK)
+    throw processor_error(kCouldNotOpenFile);
+  exec(db, "PRAGMA synchronous = NORMAL");
+  exec(db, "PRAGMA foreign_keys = ON");
+  sqlite3_stmt* probe = nullptr;
+  bool has_meta = sqlite3_prepare_v2(db, "SELECT value FROM meta WHERE key = 'format'", -1, &probe,
+                                     nullptr) == SQLITE_OK;
+  std::string format;
+  if (has_meta && sqlite3_step(probe) == SQLITE_ROW) {
+    const unsigned char* t = sqlite3_column_text(probe, 0);
+    if (t) format = reinterpret_cast<const char*>(t);
+  }
+  sqlite3_finalize(probe);
+  if (!has_meta || format.empty()) throw processor_error(kCouldNotOpenFile);
+  // A later layout of ours: like a file saved by a newer QuickBooks.
+  if (format != kFormat) throw processor_error(kFileVersionUnknown);
+}
+
+CompanyFile::~CompanyFile() = default;
+
+void CompanyFile::lock_single_user() {
+  if (impl_->lock_fd >= 0) return;
+  std::string lock_path = path_ + ".lock";
+  int fd = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) throw processor_error(kCannotLock);
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    int err = errno;
+    ::close(fd);
+    throw processor_error(err == EWOULDBLOCK ? kSharedSingleUser : kCannotLock);
+  }
+  impl_->lock_fd = fd;
+}
+
+void CompanyFile::lock_shared() {
+  if (impl_->lock_fd >= 0) return;
+  std::string lock_path = path_ + ".lock";
+  int fd = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) throw processor_error(kCannotLock);
+  if (::flock(fd, LOCK_SH | LOCK_NB) != 0) {
+    ::close(fd);
+    throw processor_error(kCannotLock);
+  }
+  impl_->lock_fd = fd;
+}
+
+Settings CompanyFile::settings() const {
+  Settings s;
+  std::string v = impl_->meta("product_name");
+  if (!v.empty()) s.product_name = v;
+  v = impl_->meta("major_version");
+  if (!v.empty()) s.major_version = std::atoi(v.c_str());
+  s.versions = split_lines(impl_->meta("versions"));
+  s.multi_user = impl_->meta("multi_user") == "1";
+  return s;
+}
+
+void CompanyFile::set_settings(const Settings& settings) {
+  Transaction t(*this);
+  impl_->set_meta("product_name", settings.product_name);
+  impl_->set_meta("major_version", std::to_string(settings.major_version));
+  impl_->set_meta("versions", join_lines(settings.versions));
+  impl_->set_meta("multi_user", settings.multi_user ? "1" : "0");
+  t.commit();
+}
+
+std::vector<Fault> CompanyFile::faults() const {
+  Statement s(impl_->db.get(),
+              "SELECT request_number, hresult, description, request_name, status_code, status_message "
+              "FROM faults ORDER BY seq");
+  std::vector<Fault> out;
+  while (s.step()) {
+    Fault f;
+    f.request_number = static_cast<int>(s.integer(0));
+    f.hresult = static_cast<int32_t>(s.integer(1));
+    f.description = s.text(2);
+    f.request_name = s.text(3);
+    f.status_code = static_cast<int>(s.integer(4));
+    f.status_message = s.text(5);
+    out.push_back(std::move(f));
+  }
+  return out;
+}
+
+void CompanyFile::set_faults(const std::vector<Fault>& faults) {
+  Transaction t(*this);
+  exec(impl_->db.get(), "DELETE FROM faults");
+  for (const Fault& f : faults) {
+    Statement s(impl_->db.get(),
+                "INSERT INTO faults(request_number, hresult, description, request_name, status_code, "
+                "status_message) VALUES(?, ?, ?, ?, ?, ?)");
+    s.bind(f.request_number).bind(f.hresult).bind(f.description).bind(f.request_name)
+        .bind(f.status_code).bind(f.status_message).run();
+  }
+  t.commit();
+}
+
+std::vector<Record> CompanyFile::records(const std::string& type) const {
+  Statement s(impl_->db.get(),
+              (std::string("SELECT ") + kRecordColumns + " FROM records WHERE type = ? ORDER BY seq").c_str());
+  s.bind(type);
+  std::vector<Record> out;
+  while (s.step()) out.push_back(read_record(s));
+  return out;
+}
+
+std::vector<Record> CompanyFile::transactions(const std::string& type, const std::string& from,
+                                              const std::string& to) const {
+  // Dates are "YYYY-MM-DD", so text order is date order; an open end is a
+  // bound no date passes.
+  Statement s(impl_->db.get(),
+              (std::string("SELECT ") + kRecordColumns +
+               " FROM records WHERE type = ? AND txn_date <> '' AND txn_date >= ? AND txn_date <= ?"
+               " ORDER BY seq")
+                  .c_str());
+  s.bind(type).bind(from).bind(to.empty() ? std::string("\x7f") : to);
+  std::vector<Record> out;
+  while (s.step()) out.push_back(read_record(s));
+  return out;
+}
+
+std::vector<Record> CompanyFile::history(const std::vector<std::string>& types, const std::string& to) const {
+  std::vector<Record> out;
+  if (types.empty()) return out;
+  std::string sql = std::string("SELECT ") + kRecordColumns + " FROM records WHERE type IN (";
+  for (std::size_t i = 0; i < types.size(); ++i) sql += i ? ", ?" : "?";
+  sql += ") AND txn_date <> '' AND txn_date <= ? AND pending = 0 ORDER BY txn_date, seq";
+  Statement s(impl_->db.get(), sql.c_str());
+  for (const auto& t : types) s.bind(t);
+  s.bind(to.empty() ? std::string("\x7f") : to);
+  while (s.step()) out.push_back(read_record(s));
+  return out;
+}
+
+std::optional<Record> CompanyFile::find(const std::string& id) const {
+  Statement s(impl_->db.get(), (std::string("SELECT ") + kRecordColumns + " FROM records WHERE id = ?").c_str());
+  s.bind(id);
+  if (!s.step()) return std::nullopt;
+  return read_record(s);
+}
+
+std::optional<Record> CompanyFile::find_by_name(const std::string& type, const std::string& full_name) const {
+  std::string sql = std::string("SELECT ") + kRecordColumns +
+                    " FROM records WHERE full_name = ? AND txn_date = ''" +
+                    (type.empty() ? "" : " AND type = ?") + " ORDER BY seq LIMIT 1";
+  Statement s(impl_->db.get(), sql.c_str());
+  s.bind(full_name);
+  if (!type.empty()) s.bind(type);
+  if (!s.step()) return std::nullopt;
+  return read_record(s);
+}
+
+std::vector<Record> CompanyFile::all_records() const {
+  Statement s(impl_->db.get(), (std::string("SELECT ") + kRecordColumns + " FROM records ORDER BY seq").c_str());
+  std::vector<Record> out;
+  while (s.step()) out.push_back(read_record(s));
+  return out;
+}
+
+// Transactions nest: the outermost one is the SQLite transaction (taken for
+// writing at once, so two writers never deadlock on an upgrade), inner ones
+// are savepoints.
+CompanyFile::Transaction::Transaction(CompanyFile& file) : file_(file) {
+  sqlite3* db = file_.impl_->db.get();
+  exec(db, file_.impl_->depth == 0 ? "BEGIN IMMEDIATE" : "SAVEPOINT inner");
+  ++file_.impl_->depth;
+}
+
+CompanyFile::Transaction::~Transaction() {
+  if (done_) return;
+  Impl& impl = *file_.impl_;
+  --impl.depth;
+  sqlite3* db = impl.db.get();
+  if (impl.depth == 0) {
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    impl.changed.clear();
+  } else {
+    sqlite3_exec(db, "ROLLBACK TO inner; RELEASE inner", nullptr, nullptr, nullptr);
+  }
+}
+
+void CompanyFile::Transaction::commit() {
+  assert(!done_);
+  Impl& impl = *file_.impl_;
+  sqlite3* db = impl.db.get();
+  exec(db, impl.depth == 1 ? "COMMIT" : "RELEASE inner");
+  done_ = true;
+  --impl.depth;
+  if (impl.depth == 0 && !impl.changed.empty()) {
+    std::vector<Record> changed;
+    changed.swap(impl.changed);
+    if (impl.observer) impl.observer(changed);
+  }
+}
+
+int64_t CompanyFile::insert(Record& record) {
+  Transaction t(*this);
+  if (find(record.id)) {
+    throw StandInError(kUnexpected, "The identifier \"" + record.id + "\" of a " + record.type +
+                                        " record is already in use.");
+  }
+  Statement s(impl_->db.get(),
+              "INSERT INTO records(type, id, full_name, txn_date, memo, pending, active, ret) "
+              "VALUES(?, ?, ?, ?, ?, ?, ?, ?)");
+  s.bind(record.type).bind(record.id).bind(record.full_name).bind(record.txn_date).bind(record.memo)
+      .bind(int64_t{record.pending}).bind(int64_t{record.active}).bind(record.ret).run();
+  record.seq = sqlite3_last_insert_rowid(impl_->db.get());
+  impl_->changed.push_back(record);
+  t.commit();
+  return record.seq;
+}
+
+void CompanyFile::update(const Record& record) {
+  Transaction t(*this);
+  std::optional<Record> old = find(record.id);
+  if (!old) throw StandInError(kUnexpected, "No record has the identifier \"" + record.id + "\".");
+  Statement s(impl_->db.get(),
+              "UPDATE records SET type = ?, full_name = ?, txn_date = ?, memo = ?, pending = ?, active = ?, "
+              "ret = ? WHERE id = ?");
+  s.bind(record.type).bind(record.full_name).bind(record.txn_date).bind(record.memo)
+      .bind(int64_t{record.pending}).bind(int64_t{record.active}).bind(record.ret).bind(record.id).run();
+  // Both versions: a cache must drop what the old one touched as well.
+  impl_->changed.push_back(*old);
+  Record now = record;
+  now.seq = old->seq;
+  impl_->changed.push_back(now);
+  t.commit();
+}
+
+bool CompanyFile::remove(const std::string& id) {
+  Transaction t(*this);
+  std::optional<Record> old = find(id);
+  if (!old) return false;
+  {
+    Statement s(impl_->db.get(), "DELETE FROM records WHERE id = ?");
+    s.bind(id).run();
+  }
+  {
+    Statement s(impl_->db.get(), "DELETE FROM data_ext_values WHERE object_id = ?");
+    s.bind(id).run();
+  }
+  impl_->changed.push_back(*old);
+  t.commit();
+  return true;
+}
+
+int64_t CompanyFile::now() {
+  if (const char* fixed = std::getenv("QBSTANDIN_NOW")) {
+    char* end = nullptr;
+    long long n = std::strtoll(fixed, &end, 10);
+    if (end != fixed && *end == '\0' && n >= 0) return n;
+  }
+  return static_cast<int64_t>(std::time(nullptr));
+}
+
+std::string CompanyFile::new_list_id() {
+  Transaction t(*this);
+  std::string next = impl_->meta("next_list_id");
+  uint64_t n = next.empty() ? 0x80000001ull : std::strtoull(next.c_str(), nullptr, 16);
+  std::string id;
+  do {  // a fixture may have used any number already
+    id = hex_upper(n++) + "-" + std::to_string(now());
+  } while (find(id));
+  impl_->set_meta("next_list_id", hex_upper(n));
+  t.commit();
+  return id;
+}
+
+std::string CompanyFile::new_txn_id() {
+  Transaction t(*this);
+  std::string next = impl_->meta("next_txn_id");
+  uint64_t n = next.empty() ? 1 : std::strtoull(next.c_str(), nullptr, 16);
+  std::string id;
+  do {
+    id = hex_upper(n++) + "-" + std::to_string(now());
+  } while (find(id));
+  impl_->set_meta("next_txn_id", hex_upper(n));
+  t.commit();
+  return id;
+}
+
+std::vector<DataExtDef> CompanyFile::data_ext_defs() const {
+  Statement s(impl_->db.get(), "SELECT owner_id, name, type, assign_to FROM data_ext_defs ORDER BY seq");
+  std::vector<DataExtDef> out;
+  while (s.step()) out.push_back({s.text(0), s.text(1), s.text(2), split_lines(s.text(3))});
+  return out;
+}
+
+void CompanyFile::add_data_ext_def(const DataExtDef& def) {
+  Transaction t(*this);
+  Statement s(impl_->db.get(), "INSERT INTO data_ext_defs(owner_id, name, type, assign_to) VALUES(?, ?, ?, ?)");
+  s.bind(def.owner_id).bind(def.name).bind(def.type).bind(join_lines(def.assign_to));
+  if (s.step_code() != SQLITE_DONE) {
+    throw StandInError(kUnexpected, "The data extension \"" + def.name + "\" of owner " + def.owner_id +
+                                        " is already defined.");
+  }
+  t.commit();
+}
+
+bool CompanyFile::remove_data_ext_def(const std::string& owner_id, const std::string& name) {
+  Transaction t(*this);
+  Statement s(impl_->db.get(), "DELETE FROM data_ext_defs WHERE owner_id = ? AND name = ?");
+  s.bind(owner_id).bind(name).run();
+  if (sqlite3_changes(impl_->db.get()) == 0) return false;
+  // The values go with their definition.
+  Statement v(impl_->db.get(), "DELETE FROM data_ext_values WHERE owner_id = ? AND name = ?");
+  v.bind(owner_id).bind(name).run();
+  t.commit();
+  return true;
+}
+
+std::vector<DataExtValue> CompanyFile::data_ext_values(const std::string& object_id,
+                                                       const std::vector<std::string>& owners) const {
+  std::string sql = "SELECT owner_id, name, object_id, type, value FROM data_ext_values WHERE object_id = ?";
+  if (!owners.empty()) {
+    sql += " AND owner_id IN (";
+    for (std::size_t i = 0; i < owners.size(); ++i) sql += i ? ", ?" : "?";
+    sql += ")";
+  }
+  sql += " ORDER BY seq";
+  Statement s(impl_->db.get(), sql.c_str());
+  s.bind(object_id);
+  for (const auto& o : owners) s.bind(o);
+  std::vector<DataExtValue> out;
+  while (s.step()) out.push_back({s.text(0), s.text(1), s.text(2), s.text(3), s.text(4)});
+  return out;
+}
+
+void CompanyFile::set_data_ext_value(const DataExtValue& value) {
+  Transaction t(*this);
+  Statement s(impl_->db.get(),
+              "INSERT INTO data_ext_values(owner_id, name, object_id, type, value) VALUES(?, ?, ?, ?, ?) "
+              "ON CONFLICT(object_id, owner_id, name) DO UPDATE SET type = excluded.type, value = excluded.value");
+  s.bind(value.owner_id).bind(value.name).bind(value.object_id).bind(value.type).bind(value.value).run();
+  t.commit();
+}
+
+void CompanyFile::set_observer(Observer observer) { impl_->observer = std::move(observer); }
+
+int64_t CompanyFile::outside_version() const {
+  Statement s(impl_->db.get(), "PRAGMA data_version");
+  return s.step() ? s.integer(0) : 0;
+}
+
+}  // namespace qbstandin

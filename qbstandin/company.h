@@ -79,6 +79,9 @@ class CompanyFile {
   /// Takes the single-user lock for this object's lifetime. Throws
   /// StandInError when another single-user session holds the file.
   void lock_single_user();
+  /// Takes a shared lock for this object's lifetime (a multi-user or
+  /// do-not-care session): refused only while a single-user session holds it.
+  void lock_shared();
 
   Settings settings() const;
   void set_settings(const Settings& settings);
@@ -137,7 +140,8 @@ class CompanyFile {
   void set_data_ext_value(const DataExtValue& value);
 
   /// Called after every committed write with the records it inserted, updated
-  /// or removed (removed ones as they were), so caches can drop what is stale.
+  /// (old and new version) or removed (as they were), so caches can drop what
+  /// is stale.
   using Observer = std::function<void(const std::vector<Record>& changed)>;
   void set_observer(Observer observer);
   /// Changes whenever another connection to the same file committed a write

@@ -37,6 +37,8 @@ constexpr int32_t kNoAppName = static_cast<int32_t>(0x80040415);
 constexpr int32_t kNoFileName = static_cast<int32_t>(0x80040417);
 constexpr int32_t kCannotLock = static_cast<int32_t>(0x8004041B);
 constexpr int32_t kSharedSingleUser = static_cast<int32_t>(0x80040422);
+constexpr int32_t kInvalidParameter = static_cast<int32_t>(0x80040425);
+constexpr int32_t kCallInSession = static_cast<int32_t>(0x8004042E);
 
 /// The request processor's description of one of its own results, exactly as
 /// QuickBooks words it; empty for a result it has no text for.
