@@ -14,6 +14,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,10 @@ struct ItemPosition {
   std::string type;  // "ItemInventory" or "ItemInventoryAssembly"
   Quantity quantity;
   Money value;
+  // What the valuation report shows beside the books, from the item record.
+  bool active = true;
+  std::string sales_desc;
+  std::optional<Money> sales_price;
 };
 
 class Valuation {

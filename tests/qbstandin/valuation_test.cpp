@@ -1,0 +1,388 @@
+#include "qbstandin/valuation.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+
+#include "tests/qbstandin/books.h"
+
+namespace qbstandin {
+namespace {
+
+using testbooks::Books;
+
+struct Expected {
+  const char* date;
+  const char* quantity;
+  const char* value;
+};
+
+void expect_books(Valuation& v, const std::string& item, const std::vector<Expected>& days) {
+  for (const Expected& e : days) {
+    SCOPED_TRACE(e.date);
+    ItemPosition p = v.position(item, e.date);
+    EXPECT_EQ(e.quantity, format_quantity(p.quantity));
+    EXPECT_EQ(e.value, format_money(p.value));
+  }
+}
+
+TEST(StandInValuation, AverageCostThroughPurchasesSalesReturnsAndAdjustments) {
+  Books b;
+  const std::string widget = b.item("Widget");
+  b.purchase("2011-01-01", widget, "10", "25.00");
+  b.purchase("2011-01-02", {{widget, "5", "20.00"}}, "ItemReceipt");
+  b.sale("2011-01-03", widget, "4");                     // avg 45/15 = 3.00, cost 12.00
+  b.sale("2011-01-04", widget, "1", "CreditMemo");       // back at avg 33/11 = 3.00
+  b.adjustment("2011-01-05", widget, "-2", "");          // at avg 36/12 = 3.00: -6.00
+  b.adjustment("2011-01-06", widget, "0", "5.00");       // value only
+  b.sale("2011-01-07", widget, "3", "SalesReceipt");     // avg 35/10 = 3.50, cost 10.50
+  b.purchase("2011-01-08", {{widget, "2", "7.00"}}, "Check");
+  Valuation v(b.file());
+  expect_books(v, widget,
+               {
+                   {"2010-12-31", "0", "0.00"},  // before any transaction
+                   {"2011-01-01", "10", "25.00"},
+                   {"2011-01-02", "15", "45.00"},  // 25 + 20
+                   {"2011-01-03", "11", "33.00"},  // 45 - 4 * 3.00
+                   {"2011-01-04", "12", "36.00"},  // 33 + 1 * 3.00
+                   {"2011-01-05", "10", "30.00"},  // 36 - 2 * 3.00
+                   {"2011-01-06", "10", "35.00"},  // 30 + 5.00
+                   {"2011-01-07", "7", "24.50"},   // 35 - 3 * 3.50
+                   {"2011-01-08", "9", "31.50"},   // 24.50 + 7.00
+                   {"2012-06-30", "9", "31.50"},
+               });
+}
+
+TEST(StandInValuation, EachSaleRoundsItsCostHalfAwayFromZero) {
+  Books b;
+  const std::string nut = b.item("Nut");
+  b.purchase("2011-02-01", nut, "3", "10.00");
+  b.sale("2011-02-02", nut, "1");  // 10.00 / 3 = 3.333.. -> 3.33
+  b.sale("2011-02-03", nut, "1");  // 6.67 / 2 = 3.335 -> 3.34
+  b.sale("2011-02-04", nut, "1");  // the last one takes what is left: 3.33
+  Valuation v(b.file());
+  expect_books(v, nut,
+               {
+                   {"2011-02-02", "2", "6.67"},
+                   {"2011-02-03", "1", "3.33"},
+                   {"2011-02-04", "0", "0.00"},
+               });
+}
+
+TEST(StandInValuation, BuildTakesComponentsAtAverageAndAddsTheirSum) {
+  Books b;
+  const std::string bolt = b.item("Bolt");
+  const std::string nut = b.item("Nut");
+  const std::string gadget = b.item("Gadget", "ItemInventoryAssembly");
+  b.purchase("2011-03-01", {{bolt, "10", "10.00"}, {nut, "3", "10.00"}});
+  b.build("2011-03-02", gadget, "2", {{bolt, "4"}, {nut, "1"}});  // 4 * 1.00 + 10.00 / 3 -> 3.33
+  b.sale("2011-03-03", gadget, "1");                                 // 7.33 / 2 = 3.665 -> 3.67
+  Valuation v(b.file());
+  expect_books(v, bolt, {{"2011-03-02", "6", "6.00"}});
+  expect_books(v, nut, {{"2011-03-02", "2", "6.67"}});
+  expect_books(v, gadget, {{"2011-03-01", "0", "0.00"}, {"2011-03-02", "2", "7.33"}, {"2011-03-03", "1", "3.66"}});
+}
+
+TEST(StandInValuation, PendingSalesMoveNothing) {
+  Books b;
+  const std::string widget = b.item("Widget");
+  b.purchase("2011-01-01", widget, "10", "20.00");
+  b.sale("2011-01-02", widget, "4", "Invoice", /*pending=*/true);
+  b.sale("2011-01-02", widget, "1", "SalesReceipt", /*pending=*/true);
+  Valuation v(b.file());
+  expect_books(v, widget, {{"2011-01-02", "10", "20.00"}});
+}
+
+TEST(StandInValuation, SameDayTransactionsGoInEntryOrder) {
+  Books b;
+  const std::string widget = b.item("Widget");
+  b.purchase("2011-01-01", widget, "10", "10.00");
+  b.sale("2011-01-02", widget, "5");                  // entered first: at 1.00, cost 5.00
+  b.purchase("2011-01-02", widget, "5", "20.00");     // then 5 for 20.00
+  Valuation v(b.file());
+  // 10.00 - 5.00 + 20.00; the other order would give 30.00 - 5 * 2.00 = 20.00.
+  expect_books(v, widget, {{"2011-01-02", "10", "25.00"}});
+}
+
+TEST(StandInValuation, SaleBeyondStockGoesAtTheLastAverage) {
+  Books b;
+  const std::string widget = b.item("Widget");
+  b.purchase("2011-01-01", widget, "2", "6.00");
+  b.sale("2011-01-02", widget, "5");               // 5 * 3.00 = 15.00 although only 2 are there
+  b.sale("2011-01-03", widget, "1");               // still the last average: 3.00
+  b.purchase("2011-01-04", widget, "6", "24.00");  // the receipt absorbs the difference
+  Valuation v(b.file());
+  expect_books(v, widget,
+               {{"2011-01-02", "-3", "-9.00"}, {"2011-01-03", "-4", "-12.00"}, {"2011-01-04", "2", "12.00"}});
+}
+
+TEST(StandInValuation, OnlyInventoryAndAssemblyItemsHaveBooks) {
+  Books b;
+  const std::string widget = b.item("Widget");
+  const std::string labour = b.item("Labour", "ItemService");
+  b.purchase("2011-01-01", {{widget, "1", "1.00"}, {labour, "2", "50.00"}});
+  Valuation v(b.file());
+  std::vector<ItemPosition> all = v.positions("2011-01-01");
+  ASSERT_EQ(1u, all.size());
+  EXPECT_EQ("Widget", all[0].full_name);
+  ItemPosition p = v.position(labour, "2011-01-01");
+  EXPECT_TRUE(p.quantity.is_zero());
+  EXPECT_TRUE(p.type.empty());
+}
+
+TEST(StandInValuation, PositionsComeByFullNameAndType) {
+  Books b;
+  const std::string zed = b.item("Zed");
+  b.item("Gear", "ItemInventoryAssembly");
+  b.item("Alpha:Sub");
+  b.item("Alpha");
+  b.purchase("2011-01-01", zed, "1", "1.00");
+  Valuation v(b.file());
+  std::vector<std::string> names;
+  for (const ItemPosition& p : v.positions("2011-01-01")) names.push_back(p.full_name);
+  EXPECT_EQ((std::vector<std::string>{"Alpha", "Alpha:Sub", "Gear", "Zed"}), names);
+  std::vector<ItemPosition> assemblies = v.positions("2011-01-01", {"ItemInventoryAssembly"});
+  ASSERT_EQ(1u, assemblies.size());
+  EXPECT_EQ("Gear", assemblies[0].full_name);
+}
+
+TEST(StandInValuation, BackdatedPurchaseChangesLaterDays) {
+  Books b;
+  const std::string widget = b.item("Widget");
+  b.purchase("2011-01-01", widget, "10", "10.00");
+  b.sale("2011-01-03", widget, "5");
+  Valuation v(b.file());
+  expect_books(v, widget, {{"2011-01-03", "5", "5.00"}});
+  b.purchase("2011-01-02", widget, "10", "40.00");  // entered last, dated before the sale
+  expect_books(v, widget,
+               {
+                   {"2011-01-01", "10", "10.00"},
+                   {"2011-01-02", "20", "50.00"},
+                   {"2011-01-03", "15", "37.50"},  // 50.00 - 5 * 2.50
+               });
+}
+
+TEST(StandInValuation, ValueAdjustmentChangesItsDayAndLaterUntilDeleted) {
+  Books b;
+  const std::string widget = b.item("Widget");
+  b.purchase("2011-01-01", widget, "10", "30.00");
+  b.sale("2011-01-03", widget, "5");
+  Valuation v(b.file());
+  expect_books(v, widget, {{"2011-01-02", "10", "30.00"}, {"2011-01-03", "5", "15.00"}});
+  // A NewValue of 20.00 on the 2nd is recorded as the difference to the 30.00 then on hand.
+  const std::string fix = b.adjustment("2011-01-02", widget, "0", "-10.00");
+  expect_books(v, widget,
+               {{"2011-01-01", "10", "30.00"}, {"2011-01-02", "10", "20.00"}, {"2011-01-03", "5", "10.00"}});
+  b.remove(fix);
+  expect_books(v, widget, {{"2011-01-02", "10", "30.00"}, {"2011-01-03", "5", "15.00"}});
+}
+
+TEST(StandInValuation, ComponentChangesReachTheAssemblyBuiltFromIt) {
+  Books b;
+  const std::string bolt = b.item("Bolt");
+  const std::string gadget = b.item("Gadget", "ItemInventoryAssembly");
+  b.purchase("2011-03-01", bolt, "10", "10.00");
+  b.build("2011-03-05", gadget, "1", {{bolt, "2"}});
+  Valuation v(b.file());
+  expect_books(v, gadget, {{"2011-03-05", "1", "2.00"}});
+  b.purchase("2011-03-02", bolt, "10", "30.00");  // the average becomes 40 / 20 = 2.00
+  expect_books(v, gadget, {{"2011-03-05", "1", "4.00"}});
+  expect_books(v, bolt, {{"2011-03-05", "18", "36.00"}});
+}
+
+TEST(StandInValuation, AnotherConnectionsWriteIsSeen) {
+  Books b;
+  const std::string widget = b.item("Widget");
+  b.purchase("2011-01-01", widget, "1", "1.00");
+  Valuation v(b.file());
+  expect_books(v, widget, {{"2011-01-01", "1", "1.00"}});
+  {
+    CompanyFile other(b.path());
+    Record r;
+    r.type = "Bill";
+    r.id = "99-1290000000";
+    r.txn_date = "2011-01-01";
+    r.ret = "<BillRet><TxnID>99-1290000000</TxnID><TxnDate>2011-01-01</TxnDate><ItemLineRet><ItemRef><ListID>" +
+            widget + "</ListID></ItemRef><Quantity>2</Quantity><Amount>4.00</Amount></ItemLineRet></BillRet>";
+    CompanyFile::Transaction t(other);
+    other.insert(r);
+    t.commit();
+  }
+  expect_books(v, widget, {{"2011-01-01", "3", "5.00"}});
+}
+
+TEST(StandInValuation, UnitOfMeasureLinesCountInBaseUnits) {
+  Books b;
+  Record set;
+  set.type = "UnitOfMeasureSet";
+  set.id = "80000099-1290000000";
+  set.full_name = "Count";
+  set.ret = "<UnitOfMeasureSetRet><ListID>80000099-1290000000</ListID><Name>Count</Name><BaseUnit><Name>Each</Name>"
+            "</BaseUnit><RelatedUnit><Name>Box</Name><ConversionRatio>12</ConversionRatio></RelatedUnit>"
+            "</UnitOfMeasureSetRet>";
+  {
+    CompanyFile::Transaction t(b.file());
+    b.file().insert(set);
+    t.commit();
+  }
+  const std::string widget =
+      b.item("Widget", "ItemInventory", "<UnitOfMeasureSetRef><ListID>80000099-1290000000</ListID></UnitOfMeasureSetRef>");
+  b.purchase("2011-01-01", widget, "24", "48.00");
+  Record sale = *b.file().find(b.sale("2011-01-02", widget, "1"));
+  sale.ret.insert(sale.ret.find("</Quantity>") + 11, "<UnitOfMeasure>Box</UnitOfMeasure>");
+  {
+    CompanyFile::Transaction t(b.file());
+    b.file().update(sale);
+    t.commit();
+  }
+  Valuation v(b.file());
+  expect_books(v, widget, {{"2011-01-02", "12", "24.00"}});  // a box of 12 at 2.00
+}
+
+// ---- The cache against a plain replay worked out by the test itself ----
+
+struct Op {
+  std::string id;
+  std::string date;
+  int seq;
+  char kind;  // 'p' purchase, 's' sale, 'r' return, 'q' quantity adjustment, 'v' value adjustment, 'b' build
+  int item;
+  int64_t quantity;  // whole units
+  int64_t cents;
+};
+
+// Books by item index at the end of `date`: every op dated up to it, in date
+// and entry order, with sales at the average of the last stock on hand.
+std::vector<std::pair<int64_t, int64_t>> plain_replay(std::vector<Op> ops, const std::string& date, int items,
+                                                      int assembly) {
+  std::sort(ops.begin(), ops.end(), [](const Op& a, const Op& b) {
+    return a.date != b.date ? a.date < b.date : a.seq < b.seq;
+  });
+  struct State {
+    int64_t qty = 0, value = 0, avg_qty = 0, avg_value = 0;
+  };
+  std::vector<State> s(static_cast<size_t>(items));
+  auto move = [&](int item, int64_t qty, int64_t cents) {
+    State& st = s[static_cast<size_t>(item)];
+    st.qty += qty;
+    st.value += cents;
+    if (st.qty > 0) {
+      st.avg_qty = st.qty;
+      st.avg_value = st.value;
+    }
+  };
+  auto at_average = [&](int item, int64_t qty) {
+    const State& st = s[static_cast<size_t>(item)];
+    if (st.avg_qty == 0) return int64_t{0};
+    return round_cents(Money{st.avg_value}, Quantity{qty * Quantity::kScale}, Quantity{st.avg_qty * Quantity::kScale})
+        .cents;
+  };
+  for (const Op& op : ops) {
+    if (op.date > date) break;
+    switch (op.kind) {
+      case 'p':
+      case 'v':
+        move(op.item, op.quantity, op.cents);
+        break;
+      case 's':
+        move(op.item, -op.quantity, at_average(op.item, -op.quantity));
+        break;
+      case 'r':
+      case 'q':
+        move(op.item, op.quantity, at_average(op.item, op.quantity));
+        break;
+      case 'b': {
+        const int64_t cost = -at_average(op.item, -op.quantity * 2);  // two of the component per assembly
+        move(op.item, -op.quantity * 2, -cost);
+        move(assembly, op.quantity, cost);
+        break;
+      }
+    }
+  }
+  std::vector<std::pair<int64_t, int64_t>> out;
+  for (const State& st : s) out.emplace_back(st.qty, st.value);
+  return out;
+}
+
+TEST(StandInValuation, CacheAgreesWithAPlainReplayAfterEveryWrite) {
+  Books b;
+  std::vector<std::string> ids = {b.item("A"), b.item("B"), b.item("C"), b.item("Kit", "ItemInventoryAssembly")};
+  const int assembly = 3;
+  Valuation v(b.file());
+  std::vector<Op> ops;
+  uint32_t rng = 12345;
+  auto next = [&](uint32_t n) {
+    rng = rng * 1103515245u + 12345u;
+    return (rng >> 16) % n;
+  };
+  auto day = [](uint32_t d) {
+    char text[16];
+    std::snprintf(text, sizeof text, "2011-01-%02u", d + 1);
+    return std::string(text);
+  };
+  int seq = 0;
+  for (int step = 0; step < 150; ++step) {
+    SCOPED_TRACE("step " + std::to_string(step));
+    const uint32_t action = next(10);
+    if (action == 0 && !ops.empty()) {
+      const size_t at = next(static_cast<uint32_t>(ops.size()));
+      b.remove(ops[at].id);
+      ops.erase(ops.begin() + static_cast<long>(at));
+    } else if (action == 1 && !ops.empty()) {
+      Op& op = ops[next(static_cast<uint32_t>(ops.size()))];
+      op.date = day(next(20));
+      b.move(op.id, op.date);
+    } else {
+      Op op;
+      op.date = day(next(20));
+      op.seq = ++seq;
+      op.item = static_cast<int>(next(assembly + 1));
+      op.quantity = 1 + next(7);
+      op.cents = 0;
+      const char kinds[] = "ppppssrqvb";
+      op.kind = kinds[next(10)];
+      if (op.item == assembly && op.kind == 'b') op.kind = 's';
+      if (op.kind == 'b') op.quantity = 1 + next(2);
+      const std::string& item = ids[static_cast<size_t>(op.item)];
+      const std::string q = std::to_string(op.quantity);
+      switch (op.kind) {
+        case 'p':
+          op.cents = 100 + next(5000);
+          op.id = b.purchase(op.date, item, q, format_money(Money{op.cents}));
+          break;
+        case 's':
+          op.id = b.sale(op.date, item, q);
+          break;
+        case 'r':
+          op.id = b.sale(op.date, item, q, "CreditMemo");
+          break;
+        case 'q':
+          op.quantity = -op.quantity;
+          op.id = b.adjustment(op.date, item, std::to_string(op.quantity), "");
+          break;
+        case 'v':
+          op.quantity = 0;
+          op.cents = static_cast<int64_t>(next(2000)) - 1000;
+          op.id = b.adjustment(op.date, item, "0", format_money(Money{op.cents}));
+          break;
+        case 'b':
+          op.id = b.build(op.date, ids[assembly], q, {{item, std::to_string(op.quantity * 2)}});
+          break;
+      }
+      ops.push_back(op);
+    }
+    for (uint32_t d : {0u, next(20), 19u}) {
+      const std::string date = day(d);
+      auto expected = plain_replay(ops, date, assembly + 1, assembly);
+      for (size_t i = 0; i < ids.size(); ++i) {
+        ItemPosition p = v.position(ids[i], date);
+        ASSERT_EQ(expected[i].first * Quantity::kScale, p.quantity.units) << date << " item " << i;
+        ASSERT_EQ(expected[i].second, p.value.cents) << date << " item " << i;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace qbstandin
