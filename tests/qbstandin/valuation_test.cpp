@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 
 #include "tests/qbstandin/books.h"
 
@@ -89,9 +90,15 @@ TEST(StandInValuation, PendingSalesMoveNothing) {
   const std::string widget = b.item("Widget");
   b.purchase("2011-01-01", widget, "10", "20.00");
   b.sale("2011-01-02", widget, "4", "Invoice", /*pending=*/true);
+  auto watching = std::make_unique<Valuation>(b.file());
+  expect_books(*watching, widget, {{"2011-01-02", "10", "20.00"}});
+  // Written while the books are kept, too.
   b.sale("2011-01-02", widget, "1", "SalesReceipt", /*pending=*/true);
-  Valuation v(b.file());
-  expect_books(v, widget, {{"2011-01-02", "10", "20.00"}});
+  b.sale("2011-01-02", widget, "1", "CreditMemo", /*pending=*/true);
+  expect_books(*watching, widget, {{"2011-01-02", "10", "20.00"}});
+  watching.reset();
+  Valuation fresh(b.file());
+  expect_books(fresh, widget, {{"2011-01-02", "10", "20.00"}});
 }
 
 TEST(StandInValuation, SameDayTransactionsGoInEntryOrder) {
