@@ -1,0 +1,375 @@
+// The stand-in's answers to request documents, checked against what
+// QuickBooks answers: envelope and layout, statuses, filters and iterators.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "qbstandin/error.h"
+#include "qbstandin/valuation.h"
+#include "tests/qbstandin/standin_test_support.h"
+
+namespace {
+
+using qbstandin::xml::Element;
+using standintest::attr;
+using standintest::TempCompany;
+
+std::vector<std::string> texts(const Element& rs, const char* ret, const char* field) {
+  std::vector<std::string> out;
+  for (const Element* r : rs.children_named(ret)) out.push_back(r->child_text(field));
+  return out;
+}
+
+class SmallCompany : public ::testing::Test {
+ protected:
+  TempCompany company{standintest::fixture_text("standin_small_company.xml")};
+};
+
+// The host reply is what the programs negotiate the version from: every
+// supported version, ascending, and only the 2.0 fields under 2.0.
+TEST_F(SmallCompany, HostQueryAnswersInQuickBooksLayout) {
+  const std::string text = company.send_text("<HostQueryRq></HostQueryRq>", "2.0");
+  EXPECT_EQ(0u, text.find("<?xml version=\"1.0\" ?>\n<QBXML>\n<QBXMLMsgsRs>\n"
+                          "<HostQueryRs statusCode=\"0\" statusSeverity=\"Info\" statusMessage=\"Status OK\">\n"
+                          "<HostRet>\n<ProductName>QuickBooks Premier Edition 2014</ProductName>\n"))
+      << text;
+  const Element rs = company.send("<HostQueryRq requestID=\"5\"></HostQueryRq>", "2.0");
+  EXPECT_EQ("5", attr(rs, "requestID"));
+  const Element& host = *rs.child("HostRet");
+  std::vector<std::string> versions;
+  for (const Element* v : host.children_named("SupportedQBXMLVersion")) versions.push_back(v->text);
+  EXPECT_EQ((std::vector<std::string>{"2.0", "4.0", "13.0"}), versions);
+  EXPECT_EQ(nullptr, host.child("Country"));  // newer than 2.0
+  EXPECT_NE(nullptr, company.send("<HostQueryRq></HostQueryRq>").child("HostRet")->child("QBFileMode"));
+}
+
+TEST_F(SmallCompany, StatusCodesOfFailedLookups) {
+  struct {
+    const char* request;
+    const char* code;
+    const char* severity;
+    const char* message;
+  } const cases[] = {
+      // an empty result is information, not an error
+      {"<InvoiceQueryRq requestID=\"5\"><TxnDateRangeFilter><FromTxnDate>2030-01-01</FromTxnDate>"
+       "</TxnDateRangeFilter></InvoiceQueryRq>",
+       "1", "Info", "A query request did not find a matching object in QuickBooks"},
+      // an iterator the session never started
+      {"<BillQueryRq requestID=\"6\" iterator=\"Continue\" iteratorID=\"{dbd52aaa-a295-4d15-b675-fafa0f49fcf8}\">"
+       "<MaxReturned>500</MaxReturned></BillQueryRq>",
+       "3391", "Error", "The iteratorID \"{dbd52aaa-a295-4d15-b675-fafa0f49fcf8}\" is not valid."},
+      // deleting what is not there
+      {"<TxnDelRq requestID=\"4\"><TxnDelType>InventoryAdjustment</TxnDelType><TxnID>2F-1294200000</TxnID></TxnDelRq>",
+       "3120", "Error", "Object \"2F-1294200000\" specified in the request cannot be found."},
+      // an id list naming an unknown record
+      {"<ItemInventoryQueryRq><ListID>80000999-1</ListID></ItemInventoryQueryRq>", "500", "Warn",
+       "The query request has not been fully completed. There was a required element (\"80000999-1\") "
+       "that could not be found in QuickBooks."},
+      // a reversed date range
+      {"<InvoiceQueryRq><TxnDateRangeFilter><FromTxnDate>2024-01-07</FromTxnDate><ToTxnDate>2024-01-05</ToTxnDate>"
+       "</TxnDateRangeFilter></InvoiceQueryRq>",
+       "3030", "Error", "Invalid date range: From date is greater than To date."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.request);
+    const Element rs = company.send(c.request);
+    EXPECT_EQ(c.code, attr(rs, "statusCode"));
+    EXPECT_EQ(c.severity, attr(rs, "statusSeverity"));
+    EXPECT_EQ(c.message, attr(rs, "statusMessage"));
+    EXPECT_TRUE(rs.children.empty());
+  }
+}
+
+TEST_F(SmallCompany, LinesComeBackOnlyWhenAskedFor) {
+  struct {
+    const char* request;
+    const char* ret;
+    const char* line;
+    bool lines;
+  } const cases[] = {
+      {"<InvoiceQueryRq></InvoiceQueryRq>", "InvoiceRet", "InvoiceLineRet", false},
+      {"<InvoiceQueryRq><IncludeLineItems>false</IncludeLineItems></InvoiceQueryRq>", "InvoiceRet", "InvoiceLineRet", false},
+      {"<InvoiceQueryRq><IncludeLineItems>true</IncludeLineItems></InvoiceQueryRq>", "InvoiceRet", "InvoiceLineRet", true},
+      {"<BillQueryRq><IncludeLineItems>true</IncludeLineItems></BillQueryRq>", "BillRet", "ItemLineRet", true},
+      // builds answer to their own switch only
+      {"<BuildAssemblyQueryRq></BuildAssemblyQueryRq>", "BuildAssemblyRet", "ComponentItemLineRet", false},
+      {"<BuildAssemblyQueryRq><IncludeComponentLineItems>true</IncludeComponentLineItems></BuildAssemblyQueryRq>",
+       "BuildAssemblyRet", "ComponentItemLineRet", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.request);
+    const Element rs = company.send(c.request);
+    ASSERT_EQ("0", attr(rs, "statusCode"));
+    for (const Element* ret : rs.children_named(c.ret)) {
+      EXPECT_EQ(c.lines, ret->child(c.line) != nullptr);
+      EXPECT_NE(nullptr, ret->child("TxnID"));
+    }
+  }
+  const Element rs = company.send("<InvoiceQueryRq><IncludeLineItems>true</IncludeLineItems></InvoiceQueryRq>");
+  const Element& line = *rs.children[0].child("InvoiceLineRet");
+  EXPECT_FALSE(line.child_text("TxnLineID").empty());
+  EXPECT_EQ("Hardware:Bolt", line.child("ItemRef")->child_text("FullName"));
+}
+
+TEST_F(SmallCompany, DateRangesIncludeBothEnds) {
+  struct {
+    const char* range;
+    std::vector<std::string> refs;
+  } const cases[] = {
+      {"<FromTxnDate>2024-01-05</FromTxnDate><ToTxnDate>2024-01-06</ToTxnDate>", {"1001", "1002"}},
+      {"<FromTxnDate>2024-01-06</FromTxnDate><ToTxnDate>2024-01-06</ToTxnDate>", {"1002"}},
+      {"<FromTxnDate>2024-01-06</FromTxnDate>", {"1002", "1003"}},  // open end; pending ones are listed too
+      {"<ToTxnDate>2024-01-05</ToTxnDate>", {"1001"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.range);
+    const Element rs = company.send(std::string("<InvoiceQueryRq><TxnDateRangeFilter>") + c.range +
+                                    "</TxnDateRangeFilter></InvoiceQueryRq>");
+    EXPECT_EQ(c.refs, texts(rs, "InvoiceRet", "RefNumber"));
+  }
+}
+
+TEST_F(SmallCompany, ListQueriesReturnActiveRecordsUnlessAsked) {
+  struct {
+    const char* filter;
+    std::vector<std::string> names;
+  } const cases[] = {
+      {"", {"Hardware", "Hardware:Bolt"}},  // ActiveOnly is the default
+      {"<ActiveStatus>ActiveOnly</ActiveStatus>", {"Hardware", "Hardware:Bolt"}},
+      {"<ActiveStatus>InactiveOnly</ActiveStatus>", {"Discontinued Nut"}},
+      {"<ActiveStatus>All</ActiveStatus>", {"Hardware", "Hardware:Bolt", "Discontinued Nut"}},
+      {"<FullName>Discontinued Nut</FullName>", {"Discontinued Nut"}},  // a lookup ignores the default
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.filter);
+    const Element rs = company.send(std::string("<ItemInventoryQueryRq>") + c.filter + "</ItemInventoryQueryRq>");
+    EXPECT_EQ(c.names, texts(rs, "ItemInventoryRet", "FullName"));
+  }
+  const Element accounts = company.send(
+      "<AccountQueryRq><AccountType>Bank</AccountType><AccountType>CostOfGoodsSold</AccountType>"
+      "<AccountType>OtherCurrentAsset</AccountType></AccountQueryRq>");
+  EXPECT_EQ((std::vector<std::string>{"Inventory Asset", "Cost of Goods Sold"}),
+            texts(accounts, "AccountRet", "FullName"));  // the bank account is inactive
+}
+
+TEST_F(SmallCompany, CompanyRecordCarriesOnlyTheNamedOwnersExtensions) {
+  const Element none = company.send("<CompanyQueryRq></CompanyQueryRq>");
+  ASSERT_EQ("0", attr(none, "statusCode"));
+  EXPECT_EQ(nullptr, none.child("CompanyRet")->child("DataExtRet"));
+  // Asked in lower case, answered in upper case.
+  const Element rs = company.send("<CompanyQueryRq><OwnerID>{04c1726a-9530-49e2-927f-91f5477ce3d0}</OwnerID></CompanyQueryRq>");
+  const Element& ret = *rs.child("CompanyRet");
+  EXPECT_EQ("Small Co", ret.child_text("CompanyName"));
+  const std::vector<const Element*> exts = ret.children_named("DataExtRet");
+  ASSERT_EQ(1u, exts.size());
+  EXPECT_EQ("{04C1726A-9530-49E2-927F-91F5477CE3D0}", exts[0]->child_text("OwnerID"));
+  EXPECT_EQ("StartDate", exts[0]->child_text("DataExtName"));
+  EXPECT_EQ("STR255TYPE", exts[0]->child_text("DataExtType"));
+  EXPECT_EQ("2024-01-01T00:00:00+00:00", exts[0]->child_text("DataExtValue"));
+  EXPECT_EQ("DataExtRet", ret.children.back().name);  // extensions come last
+}
+
+TEST_F(SmallCompany, CompanyValuesAreAddedOnceThenModified) {
+  const std::string owner = "{04C1726A-9530-49E2-927F-91F5477CE3D0}";
+  const auto write = [&](const char* op, const char* name, const char* value) {
+    return company.send(std::string("<DataExt") + op + "Rq requestID=\"1688\"><DataExt" + op + "><OwnerID>" + owner +
+                        "</OwnerID><DataExtName>" + name + "</DataExtName><OtherDataExtType>Company</OtherDataExtType>"
+                        "<DataExtValue>" + value + "</DataExtValue></DataExt" + op + "></DataExt" + op + "Rq>");
+  };
+  EXPECT_EQ("3180", attr(write("Add", "StartDate", "x"), "statusCode"));  // it has a value already
+  EXPECT_EQ("3120", attr(write("Mod", "NoSuchName", "x"), "statusCode"));
+  const Element mod = write("Mod", "StartDate", "0");
+  ASSERT_EQ("0", attr(mod, "statusCode"));
+  EXPECT_EQ("0", mod.child("DataExtRet")->child_text("DataExtValue"));
+  const Element rs = company.send("<CompanyQueryRq><OwnerID>" + owner + "</OwnerID></CompanyQueryRq>");
+  EXPECT_EQ("0", rs.child("CompanyRet")->child("DataExtRet")->child_text("DataExtValue"));
+}
+
+TEST_F(SmallCompany, DefinitionsAreQueriedAddedAndDeleted) {
+  const std::string owner = "<OwnerID>{aaaaaaaa-0000-0000-0000-000000000001}</OwnerID>";
+  const std::string query = "<DataExtDefQueryRq>" + owner + "</DataExtDefQueryRq>";
+  const std::string add = "<DataExtDefAddRq><DataExtDefAdd>" + owner +
+                          "<DataExtName>BuildValue</DataExtName><DataExtType>STR255TYPE</DataExtType>"
+                          "<AssignToObject>BuildAssembly</AssignToObject></DataExtDefAdd></DataExtDefAddRq>";
+  const std::string del = "<DataExtDefDelRq>" + owner + "<DataExtName>BuildValue</DataExtName></DataExtDefDelRq>";
+  EXPECT_EQ("1", attr(company.send(query), "statusCode"));
+  EXPECT_EQ("0", attr(company.send(add), "statusCode"));
+  EXPECT_EQ("3100", attr(company.send(add), "statusCode"));
+  const Element found = company.send(query);
+  ASSERT_EQ("0", attr(found, "statusCode"));
+  EXPECT_EQ("{AAAAAAAA-0000-0000-0000-000000000001}", found.child("DataExtDefRet")->child_text("OwnerID"));
+  EXPECT_EQ("0", attr(company.send(del), "statusCode"));
+  EXPECT_EQ("3120", attr(company.send(del), "statusCode"));
+  EXPECT_EQ("1", attr(company.send(query), "statusCode"));
+}
+
+// A value adjustment and an extension on it, tied by a macro in one document,
+// as a run posts them.
+TEST_F(SmallCompany, NewValueIsRecordedAsTheDifferenceAndMacroLinksTheExtension) {
+  const std::string owner = "{04C1726A-9530-49E2-927F-91F5477CE3D0}";
+  ASSERT_EQ("0", attr(company.send("<DataExtDefAddRq><DataExtDefAdd><OwnerID>" + owner +
+                                   "</OwnerID><DataExtName>RunTag</DataExtName><DataExtType>STR255TYPE</DataExtType>"
+                                   "<AssignToObject>InventoryAdjustment</AssignToObject></DataExtDefAdd></DataExtDefAddRq>"),
+                      "statusCode"));
+  // Bolt on 2024-01-06: 100 bought at 1.00, 15 sold: 85 worth 85.00.
+  const std::string text = company.send_text(
+      "<InventoryAdjustmentAddRq requestID=\"1688\"><InventoryAdjustmentAdd defMacro=\"TxnID:0\">"
+      "<AccountRef><FullName>Cost of Goods Sold</FullName></AccountRef><TxnDate>2024-01-06</TxnDate>"
+      "<ClassRef><FullName>Retail</FullName></ClassRef><Memo>value fix</Memo>"
+      "<InventoryAdjustmentLineAdd><ItemRef><FullName>Hardware:Bolt</FullName></ItemRef>"
+      "<ValueAdjustment><NewValue>80.50</NewValue></ValueAdjustment></InventoryAdjustmentLineAdd>"
+      "</InventoryAdjustmentAdd></InventoryAdjustmentAddRq>"
+      "<DataExtAddRq requestID=\"8888\"><DataExtAdd><OwnerID>" + owner + "</OwnerID><DataExtName>RunTag</DataExtName>"
+      "<TxnDataExtType>InventoryAdjustment</TxnDataExtType><TxnID useMacro=\"TxnID:0\"/>"
+      "<DataExtValue>run 1</DataExtValue></DataExtAdd></DataExtAddRq>");
+  const qbstandin::xml::Document doc = qbstandin::xml::parse_document(text);
+  const Element& replies = doc.root.children[0];
+  ASSERT_EQ(2u, replies.children.size()) << text;
+  const Element& added = replies.children[0];
+  ASSERT_EQ("0", attr(added, "statusCode")) << text;
+  const Element& ret = *added.child("InventoryAdjustmentRet");
+  const std::string txn_id = ret.child_text("TxnID");
+  EXPECT_EQ("2024-01-06", ret.child_text("TxnDate"));
+  EXPECT_EQ("value fix", ret.child_text("Memo"));
+  EXPECT_EQ("Retail", ret.child("ClassRef")->child_text("FullName"));
+  const Element& line = *ret.child("InventoryAdjustmentLineRet");
+  EXPECT_EQ("0", line.child_text("QuantityDifference"));
+  EXPECT_EQ("-4.50", line.child_text("ValueDifference"));
+  EXPECT_EQ("0", attr(replies.children[1], "statusCode")) << text;
+
+  auto& books = company.session().valuation_cache();
+  const std::string bolt = line.child("ItemRef")->child_text("ListID");
+  EXPECT_EQ(8050, books.position(bolt, "2024-01-06").value.cents);
+  EXPECT_EQ(9000, books.position(bolt, "2024-01-05").value.cents);  // the day before is untouched
+
+  const Element found = company.send("<InventoryAdjustmentQueryRq><TxnID>" + txn_id + "</TxnID><OwnerID>" + owner +
+                                     "</OwnerID></InventoryAdjustmentQueryRq>");
+  EXPECT_EQ("run 1", found.child("InventoryAdjustmentRet")->child("DataExtRet")->child_text("DataExtValue"));
+  // The macro lives for the session, not only for its document.
+  EXPECT_EQ("3180", attr(company.send("<DataExtAddRq><DataExtAdd><OwnerID>" + owner + "</OwnerID><DataExtName>RunTag"
+                                      "</DataExtName><TxnDataExtType>InventoryAdjustment</TxnDataExtType>"
+                                      "<TxnID useMacro=\"TxnID:0\"/><DataExtValue>again</DataExtValue></DataExtAdd>"
+                                      "</DataExtAddRq>"),
+                         "statusCode"));
+  const Element gone = company.send("<TxnDelRq><TxnDelType>InventoryAdjustment</TxnDelType><TxnID>" + txn_id +
+                                    "</TxnID></TxnDelRq>");
+  EXPECT_EQ("0", attr(gone, "statusCode"));
+  EXPECT_EQ(txn_id, gone.child_text("TxnID"));
+  EXPECT_EQ(8500, books.position(bolt, "2024-01-06").value.cents);
+}
+
+TEST(StandInRequests, PagesOf500500And200WithRemainingCounts) {
+  std::string fixture = "<Company><AccountRet><Name>Inventory Asset</Name><AccountType>OtherCurrentAsset</AccountType></AccountRet>";
+  for (int i = 0; i < 1200; ++i)
+    fixture += "<ItemInventoryRet><Name>Item " + std::to_string(i) + "</Name></ItemInventoryRet>";
+  fixture += "</Company>";
+  TempCompany company(fixture);
+  const std::string body = "<MaxReturned>500</MaxReturned><ActiveStatus>ActiveOnly</ActiveStatus>";
+  Element rs = company.send("<ItemInventoryQueryRq requestID=\"1688\" iterator=\"Start\">" + body + "</ItemInventoryQueryRq>");
+  const std::string id = attr(rs, "iteratorID");
+  ASSERT_EQ(38u, id.size());
+  EXPECT_EQ('{', id.front());
+  EXPECT_EQ('}', id.back());
+  std::vector<std::string> names = texts(rs, "ItemInventoryRet", "Name");
+  std::vector<size_t> sizes = {names.size()};
+  std::vector<std::string> remaining = {attr(rs, "iteratorRemainingCount")};
+  for (int page = 0; page < 2; ++page) {
+    rs = company.send("<ItemInventoryQueryRq requestID=\"1688\" iterator=\"Continue\" iteratorID=\"" + id + "\">" +
+                      body + "</ItemInventoryQueryRq>");
+    EXPECT_EQ(id, attr(rs, "iteratorID"));
+    const std::vector<std::string> more = texts(rs, "ItemInventoryRet", "Name");
+    names.insert(names.end(), more.begin(), more.end());
+    sizes.push_back(more.size());
+    remaining.push_back(attr(rs, "iteratorRemainingCount"));
+  }
+  EXPECT_EQ((std::vector<size_t>{500, 500, 200}), sizes);
+  EXPECT_EQ((std::vector<std::string>{"700", "200", "0"}), remaining);
+  ASSERT_EQ(1200u, names.size());
+  EXPECT_EQ("Item 0", names.front());
+  EXPECT_EQ("Item 1199", names.back());
+  // A finished iterator is gone.
+  EXPECT_EQ("3391", attr(company.send("<ItemInventoryQueryRq iterator=\"Continue\" iteratorID=\"" + id + "\">" + body +
+                                      "</ItemInventoryQueryRq>"),
+                         "statusCode"));
+}
+
+TEST_F(SmallCompany, InvalidDocumentsFailTheWholeCall) {
+  const std::string set = "<QBXML><QBXMLMsgsRq onError=\"stopOnError\">";
+  const std::string end = "</QBXMLMsgsRq></QBXML>";
+  const std::string v13 = "<?xml version=\"1.0\"?><?qbxml version=\"13.0\"?>";
+  struct {
+    const char* what;
+    std::string document;
+  } const cases[] = {
+      {"not well-formed", v13 + set + "<HostQueryRq>" + end},
+      {"unknown request", v13 + set + "<DepartmentQueryRq></DepartmentQueryRq>" + end},
+      {"elements out of order", v13 + set + "<InvoiceQueryRq><IncludeLineItems>true</IncludeLineItems>"
+                                            "<MaxReturned>5</MaxReturned></InvoiceQueryRq>" + end},
+      {"unknown element", v13 + set + "<InvoiceQueryRq><Colour>red</Colour></InvoiceQueryRq>" + end},
+      {"iterator before 5.0", "<?xml version=\"1.0\"?><?qbxml version=\"4.0\"?>" + set +
+                                  "<InvoiceQueryRq iterator=\"Start\"></InvoiceQueryRq>" + end},
+      {"request newer than the version", "<?xml version=\"1.0\"?><?qbxml version=\"4.0\"?>" + set +
+                                             "<BuildAssemblyQueryRq></BuildAssemblyQueryRq>" + end},
+      {"no qbxml version", "<?xml version=\"1.0\"?>" + set + "<HostQueryRq></HostQueryRq>" + end},
+      {"unsupported version", "<?xml version=\"1.0\"?><?qbxml version=\"7.0\"?>" + set +
+                                  "<HostQueryRq></HostQueryRq>" + end},
+      {"no onError", v13 + "<QBXML><QBXMLMsgsRq><HostQueryRq></HostQueryRq>" + end},
+      {"bad enumeration", v13 + set + "<ItemInventoryQueryRq><ActiveStatus>Some</ActiveStatus></ItemInventoryQueryRq>" + end},
+      {"bad date", v13 + set + "<InvoiceQueryRq><TxnDateRangeFilter><FromTxnDate>2024-02-30</FromTxnDate>"
+                               "</TxnDateRangeFilter></InvoiceQueryRq>" + end},
+      // a list value written with the value before its target and a bare ListID
+      {"list value out of order", v13 + set + "<DataExtModRq><DataExtMod><OwnerID>0</OwnerID><DataExtName>N</DataExtName>"
+                                              "<DataExtValue>v</DataExtValue><ListDataExtType>Customer</ListDataExtType>"
+                                              "<ListID>80000001-1</ListID></DataExtMod></DataExtModRq>" + end},
+      {"macro on a modify", v13 + set + "<DataExtModRq><DataExtMod><OwnerID>0</OwnerID><DataExtName>N</DataExtName>"
+                                        "<TxnDataExtType>Invoice</TxnDataExtType><TxnID useMacro=\"TxnID:0\"/>"
+                                        "<DataExtValue>v</DataExtValue></DataExtMod></DataExtModRq>" + end},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    try {
+      qbstandin::process_request_document(company.session(), c.document);
+      ADD_FAILURE() << "answered";
+    } catch (const qbstandin::StandInError& e) {
+      EXPECT_EQ(static_cast<int32_t>(0x80040400), e.hresult());
+      EXPECT_STREQ("QuickBooks found an error when parsing the provided XML text stream.", e.what());
+    }
+  }
+  try {
+    qbstandin::process_request_document(company.session(),
+                                        v13 + "<QBXML><QBXMLMsgsRq onError=\"rollbackOnError\"><HostQueryRq></HostQueryRq>" + end);
+    ADD_FAILURE() << "answered";
+  } catch (const qbstandin::StandInError& e) {
+    EXPECT_EQ(static_cast<int32_t>(0x80040413), e.hresult());
+  }
+}
+
+TEST_F(SmallCompany, StopOnErrorSkipsTheRestContinueOnErrorDoesNot) {
+  const std::string body =
+      "<TxnDelRq requestID=\"1\"><TxnDelType>Invoice</TxnDelType><TxnID>NONE-1</TxnID></TxnDelRq>"
+      "<ClassQueryRq requestID=\"2\"></ClassQueryRq>";
+  for (const char* mode : {"stopOnError", "continueOnError"}) {
+    SCOPED_TRACE(mode);
+    const auto doc = qbstandin::xml::parse_document(company.send_text(body, "13.0", mode));
+    const Element& replies = doc.root.children[0];
+    ASSERT_EQ(std::string(mode) == "stopOnError" ? 1u : 2u, replies.children.size());
+    EXPECT_EQ("3120", attr(replies.children[0], "statusCode"));
+  }
+}
+
+TEST(StandInRequests, StatusFaultOfTheFileAnswersInsteadOfTheRequest) {
+  TempCompany company(
+      "<Company><StandIn><Fault requestName=\"ClassQueryRq\" statusCode=\"3175\" statusMessage=\"locked &amp; busy\"/>"
+      "</StandIn><ClassRet><Name>Retail</Name></ClassRet></Company>");
+  const Element rs = company.send("<ClassQueryRq requestID=\"9\"></ClassQueryRq>");
+  EXPECT_EQ("9", attr(rs, "requestID"));
+  EXPECT_EQ("3175", attr(rs, "statusCode"));
+  EXPECT_EQ("Error", attr(rs, "statusSeverity"));
+  EXPECT_EQ("locked & busy", attr(rs, "statusMessage"));
+  EXPECT_TRUE(rs.children.empty());
+  EXPECT_EQ("0", attr(company.send("<HostQueryRq></HostQueryRq>"), "statusCode"));  // other requests unaffected
+}
+
+}  // namespace
