@@ -84,7 +84,8 @@ class RequestProcessor final : public IQbRequestProcessor {
       Session& session = checked_session(ticket);
       ++session.request_count;
       for (const Fault& f : session.file->faults()) {
-        if (f.request_number == session.request_count) {
+        // A success code cannot stand for a failure; such a fault is no fault.
+        if (f.request_number == session.request_count && FAILED(f.hresult)) {
           throw StandInError(f.hresult, f.description.empty() ? hresult_description(f.hresult) : f.description);
         }
       }
