@@ -14,3 +14,4 @@
 #include "Tessel/qbrequestbase.h"
 #include "Tessel/qbconnection.h"
 #include "Tessel/qbreport.h"
+#include "Tessel/qbprogressdlg.h"
