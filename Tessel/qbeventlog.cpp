@@ -56,7 +56,7 @@ CQbEventLog::~CQbEventLog()
 
 void CQbEventLog::Write(const char* text)
 {
-    if (!m_bEnabled || !m_bFileOpen)
+    if (!m_bEnabled || !m_bFileOpen || text == NULL)
         return;
     CString stamp = CTime::GetCurrentTime().Format("%H:%M:%S, %B %d, %Y ");
     try {

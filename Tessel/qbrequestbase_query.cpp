@@ -6,7 +6,7 @@
 #include "Tessel/qbfield.h"
 #include "Tessel/qbfieldlist.h"
 #include "Tessel/qbobject.h"
-void PumpWaitingMessages();  // TEMP until the busy dialog lands
+#include "Tessel/qbprogressdlg.h"
 #include "Tessel/qbutils.h"
 #include "Tessel/qbxml.h"
 

@@ -4,6 +4,7 @@
 // so tests can pin the exact texts the library sends.
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,8 @@ public:
     {
         m_strLastRequest = request;
         requests_.push_back(request);
+        if (on_request)
+            on_request();
         if (script_.empty())
             return fail_with("no reply scripted\n");
         Step step = script_.front();
@@ -58,6 +61,8 @@ public:
     void fail(const std::string& error_text) { script_.push_back({true, error_text}); }
 
     const std::vector<std::string>& requests() const { return requests_; }
+    /// Runs as each request reaches the transport.
+    std::function<void()> on_request;
     size_t unanswered() const { return script_.size(); }
 
 private:
