@@ -85,9 +85,16 @@ UINT SysStringByteLen(BSTR bstr);
 #define CP_UTF8 65001
 #define MB_ERR_INVALID_CHARS 0x00000008
 #define WC_ERR_INVALID_CHARS 0x00000080
+// Also defined by the Win32 stand-in; the same texts either way.
+#ifndef ERROR_INSUFFICIENT_BUFFER
 #define ERROR_INSUFFICIENT_BUFFER 122L
+#endif
+#ifndef ERROR_INVALID_PARAMETER
 #define ERROR_INVALID_PARAMETER 87L
+#endif
+#ifndef ERROR_NO_UNICODE_TRANSLATION
 #define ERROR_NO_UNICODE_TRANSLATION 1113L
+#endif
 
 /// UTF-8 (the ANSI and OEM code pages here) to UTF-16. A length of -1 takes
 /// the NUL-terminated text and counts its NUL; a destination size of 0 asks
