@@ -104,6 +104,22 @@ TEST(QbCompanyTool, FixtureBecomesACompanyThatDumpsAndValues) {
   EXPECT_EQ("", qbcompany(env, {"valuation", file, "2024-03-05", "Assembly"}).out);
 }
 
+// The sample company a user starts from, valued mid-month by hand: Gadget 20
+// at 18.00 less 3 sold; Bolt 500 for 100.00 and 200 for 50.00, 40 sold at the
+// average (8.57); Widget 100 at 5.00, 10 sold, then 50 for 325.00.
+TEST(QbCompanyTool, SampleCompanyValuesAsWorkedByHand) {
+  testenv::ScopedEnv env;
+  const std::string file = env.path("sample.qbw");
+  ToolRun made = qbcompany(env, {"create", testenv::fixtures_dir() + "/../../samples/sample_company.xml", file});
+  ASSERT_EQ(0, made.exit_code) << made.err;
+  ToolRun inventory = qbcompany(env, {"valuation", file, "2024-03-12", "Inventory"});
+  EXPECT_EQ(0, inventory.exit_code) << inventory.err;
+  EXPECT_EQ("Gadget,17,306.00\nHardware,0,0.00\nHardware:Bolt,660,141.43\nWidget,140,775.00\n", inventory.out);
+  EXPECT_EQ("Widget Pack,0,0.00\n", qbcompany(env, {"valuation", file, "2024-03-12", "Assembly"}).out);
+  ToolRun checks = qbcompany(env, {"dump", file, "Check"});
+  EXPECT_NE(std::string::npos, checks.out.find("<RefNumber>2045</RefNumber>"));
+}
+
 TEST(QbCompanyTool, BadFixturesAreRefusedNamingWhatIsWrongAndWriteNoFile) {
   testenv::ScopedEnv env;
   const std::string good = testenv::read_file(fixture("backdated_bill_two_items.xml"));
