@@ -267,29 +267,44 @@ TEST_F(QbPostTest, RecordListsStopAtTheRefusedRecord) {
     record->Add("Name", type);
     list.Add(record);
   }
-  qb_.answer(reply("CustomerAddRs", "statusSeverity=\"Info\""));  // no statusCode: going on
-  qb_.answer(reply("CustomerAddRs", "statusCode=\"3100\" statusMessage=\"dup\""));
-  qb_.answer(reply("CustomerAddRs", scripted::kOk));
-  qb_.AddObjects(&list);
-  ASSERT_EQ(2u, qb_.requests().size());
-  // the request name comes from the first record, each element from its own
-  EXPECT_EQ(envelope("<CustomerAddRq requestID=\"8888\"><VendorAdd><Name>Vendor</Name></VendorAdd></CustomerAddRq>"),
-            qb_.requests()[1]);
-  EXPECT_EQ(list.GetAt(1), qb_.GetFailedObject());
+  struct {
+    const char* what;
+    void (CQbRequestBase::*send)(CQbObjectList*);
+    const char* second;  // the second request
+  } const cases[] = {
+      // the request name comes from the first record, each element from its own
+      {"add", &CQbRequestBase::AddObjects,
+       "<CustomerAddRq requestID=\"8888\"><VendorAdd><Name>Vendor</Name></VendorAdd></CustomerAddRq>"},
+      {"mod", &CQbRequestBase::ModObjects,
+       "<CustomerModRq requestID=\"8888\"><VendorMod><Name>Vendor</Name></VendorMod></CustomerModRq>"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    scripted::Transport qb(env_.root().c_str());
+    qb.answer(reply("CustomerRs", "statusSeverity=\"Info\""));  // no statusCode: going on
+    qb.answer(reply("CustomerRs", "statusCode=\"3100\" statusMessage=\"dup\""));
+    qb.answer(reply("CustomerRs", scripted::kOk));
+    (qb.*c.send)(&list);
+    ASSERT_EQ(2u, qb.requests().size());
+    EXPECT_EQ(envelope(c.second), qb.requests()[1]);
+    EXPECT_EQ(list.GetAt(1), qb.GetFailedObject());
+    EXPECT_EQ(3100, qb.GetStatusCode());
+  }
 
   // all accepted: every record sent, the failed record keeps its older value
-  qb_.answer(reply("CustomerModRs", scripted::kOk));
-  qb_.answer(reply("CustomerModRs", scripted::kOk));
-  qb_.answer(reply("CustomerModRs", scripted::kOk));
+  qb_.answer(reply("CustomerAddRs", "statusCode=\"1\""));  // even an informational code stops it
+  qb_.AddObjects("CustomerAddRq", &list);
+  EXPECT_EQ(list.GetAt(0), qb_.GetFailedObject());
+  for (int i = 0; i < 3; ++i)
+    qb_.answer(reply("CustomerModRs", scripted::kOk));
   qb_.ModObjects(&list);
-  EXPECT_EQ(5u, qb_.requests().size());
-  EXPECT_NE(std::string::npos, qb_.requests()[2].find("<CustomerModRq requestID=\"8888\"><CustomerMod>"));
-  EXPECT_EQ(list.GetAt(1), qb_.GetFailedObject());
+  EXPECT_EQ(4u, qb_.requests().size());
+  EXPECT_EQ(list.GetAt(0), qb_.GetFailedObject());
 
   CQbObjectList empty;
   qb_.ModObjects(&empty);
   qb_.AddObjects("CustomerAddRq", nullptr);
-  EXPECT_EQ(5u, qb_.requests().size());
+  EXPECT_EQ(4u, qb_.requests().size());
 }
 
 TEST_F(QbPostTest, DeleteTxnIsTrueOnlyForStatusZero) {
