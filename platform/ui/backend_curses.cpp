@@ -1,5 +1,360 @@
+// The terminal back end (ncurses): keys become the messages a dialog gets
+// on Windows, the screen is redrawn whenever the program takes messages
+// (so the busy dialog's bar moves while a handler pumps), F10 opens the
+// menu bar, and the message box and file dialog are boxes of their own.
 #include "platform/ui/backend.h"
 
+#include "platform/ui/curses_draw.h"
+#include "platform/ui/ui.h"
+
+#include <algorithm>
+#include <chrono>
+#include <clocale>
+#include <cstdlib>
+#include <curses.h>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace ui {
-std::unique_ptr<Backend> make_terminal_backend() { return make_headless_backend(); }
+namespace {
+
+namespace fs = std::filesystem;
+using curses::put;
+
+constexpr int kEscape = 27;
+constexpr int kMaxWaitMs = 200;
+
+bool is_enter(int ch) { return ch == '\n' || ch == '\r' || ch == KEY_ENTER; }
+bool is_backspace(int ch) { return ch == KEY_BACKSPACE || ch == 127 || ch == 8; }
+
+void end_screen() {
+  if (!isendwin()) endwin();
+}
+
+class TerminalBackend : public Backend {
+ public:
+  ~TerminalBackend() override { shutdown(); }
+
+  std::int64_t now_ms() override {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+  }
+
+  void poll_input() override {
+    if (!start() || in_box_) return;
+    timeout(0);
+    for (int ch = getch(); ch != ERR; ch = getch()) key(ch);
+  }
+
+  void refresh() override {
+    if (!start() || !dirty_ || in_box_) return;
+    dirty_ = false;
+    curses::draw_windows(menu_);
+    ::refresh();
+  }
+
+  void changed() override { dirty_ = true; }
+
+  bool wait_for_input(std::int64_t timeout_ms) override {
+    if (!start()) return false;
+    refresh();
+    timeout(static_cast<int>(timeout_ms < 0 ? kMaxWaitMs : std::min<std::int64_t>(timeout_ms, kMaxWaitMs)));
+    int ch = getch();
+    if (ch != ERR) key(ch);
+    return true;
+  }
+
+  int message_box(HWND, const std::string& text, const std::string& caption, UINT type) override;
+  bool file_dialog(const FileDialogRequest& request, std::string& path) override;
+  void shell_execute(const std::string& operation, const std::string& file, const std::string& parameters,
+                     int show) override;
+
+  void shutdown() override {
+    if (started_) end_screen();
+    started_ = false;
+  }
+
+ private:
+  bool start();
+  void key(int ch);
+  void menu_key(int ch);
+  /// One turn of a box's own loop: timers and posted messages go on, keys
+  /// are the box's; returns the key or ERR.
+  int box_turn();
+
+  bool started_ = false;
+  bool failed_ = false;
+  bool dirty_ = true;
+  bool in_box_ = false;
+  curses::MenuState menu_;
+};
+
+bool TerminalBackend::start() {
+  if (started_) return true;
+  if (failed_) return false;
+  // Only the character type: numbers must keep reading the C way.
+  std::setlocale(LC_CTYPE, "");
+  if (!initscr()) {
+    failed_ = true;
+    return false;
+  }
+  started_ = true;
+  std::atexit(end_screen);
+  cbreak();
+  noecho();
+  nonl();
+  keypad(stdscr, TRUE);
+  set_escdelay(25);
+  curs_set(0);
+  dirty_ = true;
+  return true;
+}
+
+void TerminalBackend::key(int ch) {
+  if (menu_.open) {
+    menu_key(ch);
+    return;
+  }
+  if (ch == KEY_RESIZE) {
+    dirty_ = true;
+    return;
+  }
+  Window* active = find(active_window());
+  if (!active) return;
+  if (ch == KEY_F(10)) {
+    if (!curses::menu_bar(*active).empty()) menu_ = {true, active->handle, active->system_menu.empty() ? 0 : 1, 0};
+    if (menu_.popup >= static_cast<int>(curses::menu_bar(*active).size())) menu_.popup = 0;
+    dirty_ = true;
+    return;
+  }
+  HWND target = active->focus && find(active->focus) ? active->focus : active->handle;
+  WPARAM vk = 0;
+  LPARAM flags = 0;
+  switch (ch) {
+    case '\t': vk = VK_TAB; break;
+    case KEY_BTAB: vk = VK_TAB; flags = kShiftFlag; break;
+    case kEscape: vk = VK_ESCAPE; break;
+    case ' ': vk = VK_SPACE; break;
+    case KEY_LEFT: vk = VK_LEFT; break;
+    case KEY_RIGHT: vk = VK_RIGHT; break;
+    case KEY_UP: vk = VK_UP; break;
+    case KEY_DOWN: vk = VK_DOWN; break;
+    default:
+      if (is_enter(ch)) {
+        vk = VK_RETURN;
+      } else if (is_backspace(ch)) {
+        vk = VK_BACK;
+      } else if (ch >= 0x20 && ch < 0x7F) {
+        post(target, WM_CHAR, static_cast<WPARAM>(ch), 0);
+        return;
+      } else {
+        return;
+      }
+  }
+  post(target, WM_KEYDOWN, vk, flags);
+}
+
+void TerminalBackend::menu_key(int ch) {
+  Window* d = find(menu_.dialog);
+  dirty_ = true;
+  if (!d || ch == kEscape || ch == KEY_F(10)) {
+    menu_.open = false;
+    return;
+  }
+  std::vector<MenuPopup> bar = curses::menu_bar(*d);
+  int popups = static_cast<int>(bar.size());
+  const auto& items = bar[static_cast<std::size_t>(menu_.popup)].items;
+  int n = static_cast<int>(items.size());
+  auto selectable = [&](int i) { return !(items[static_cast<std::size_t>(i)].id == 0 && items[static_cast<std::size_t>(i)].text.empty()); };
+  switch (ch) {
+    case KEY_LEFT: menu_.popup = (menu_.popup + popups - 1) % popups; menu_.item = 0; break;
+    case KEY_RIGHT: menu_.popup = (menu_.popup + 1) % popups; menu_.item = 0; break;
+    case KEY_UP:
+    case KEY_DOWN:
+      for (int step = 0; step < n; ++step) {
+        menu_.item = (menu_.item + (ch == KEY_UP ? n - 1 : 1)) % n;
+        if (selectable(menu_.item)) break;
+      }
+      break;
+    default:
+      if (is_enter(ch) && n > 0 && selectable(menu_.item)) {
+        int id = items[static_cast<std::size_t>(menu_.item)].id;
+        bool system = !d->system_menu.empty() && menu_.popup == 0;
+        menu_.open = false;
+        if (system) {
+          post(d->handle, WM_SYSCOMMAND, static_cast<WPARAM>(id), 0);
+        } else {
+          post(d->handle, kMenuCommand, static_cast<WPARAM>(id), 0);
+        }
+      }
+      break;
+  }
+}
+
+int TerminalBackend::box_turn() {
+  // Other windows go on living under the box: their timers, repainting and
+  // posted messages are handled, input is not.
+  in_box_ = true;
+  MSG msg;
+  while (peek(&msg, true)) {
+    if (msg.message == WM_QUIT) {
+      post_quit(static_cast<int>(msg.wParam));
+      break;
+    }
+    if (!is_input(msg.message)) dispatch(msg);
+  }
+  std::int64_t due = next_timer_due_in();
+  timeout(static_cast<int>(due < 0 ? kMaxWaitMs : std::min<std::int64_t>(due, kMaxWaitMs)));
+  int ch = getch();
+  in_box_ = false;
+  return ch;
+}
+
+int TerminalBackend::message_box(HWND, const std::string& text, const std::string& caption, UINT type) {
+  if (!start()) return default_message_box_answer(type);
+  std::vector<std::pair<int, std::string>> buttons;
+  switch (type & MB_TYPEMASK) {
+    case MB_OKCANCEL: buttons = {{IDOK, "OK"}, {IDCANCEL, "Cancel"}}; break;
+    case MB_YESNOCANCEL: buttons = {{IDYES, "Yes"}, {IDNO, "No"}, {IDCANCEL, "Cancel"}}; break;
+    case MB_YESNO: buttons = {{IDYES, "Yes"}, {IDNO, "No"}}; break;
+    case MB_RETRYCANCEL: buttons = {{IDRETRY, "Retry"}, {IDCANCEL, "Cancel"}}; break;
+    case MB_ABORTRETRYIGNORE: buttons = {{IDABORT, "Abort"}, {IDRETRY, "Retry"}, {IDIGNORE, "Ignore"}}; break;
+    default: buttons = {{IDOK, "OK"}}; break;
+  }
+  int selected = std::min(static_cast<int>((type >> 8) & 0xF), static_cast<int>(buttons.size()) - 1);
+  int width = std::clamp(static_cast<int>(text.size()) + 4, 30, std::max(30, COLS - 4));
+  std::vector<std::string> lines = curses::wrap_text(text, width - 4);
+  for (;;) {
+    curses::draw_windows(menu_);
+    int top = 0, left = 0;
+    curses::draw_box(static_cast<int>(lines.size()) + 4, width, caption, top, left);
+    for (std::size_t i = 0; i < lines.size(); ++i) put(top + static_cast<int>(i), left + 1, lines[i], width - 4, 0);
+    int at = left + 1;
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+      std::string label = "[ " + buttons[i].second + " ]";
+      put(top + static_cast<int>(lines.size()) + 1, at, label, width - 2, static_cast<int>(i) == selected ? A_REVERSE : 0);
+      at += static_cast<int>(label.size()) + 1;
+    }
+    ::refresh();
+    int ch = box_turn();
+    int n = static_cast<int>(buttons.size());
+    if (ch == KEY_LEFT || ch == KEY_BTAB) selected = (selected + n - 1) % n;
+    if (ch == KEY_RIGHT || ch == '\t') selected = (selected + 1) % n;
+    if (is_enter(ch) || ch == ' ') break;
+    if (ch == kEscape) {
+      for (const auto& b : buttons) {
+        if (b.first == IDCANCEL || n == 1) {
+          dirty_ = true;
+          return b.first;
+        }
+      }
+    }
+  }
+  dirty_ = true;
+  return buttons[static_cast<std::size_t>(selected)].first;
+}
+
+bool TerminalBackend::file_dialog(const FileDialogRequest& request, std::string& path) {
+  if (!start()) return false;
+  std::error_code error;
+  fs::path folder = fs::current_path(error);
+  std::string typed = request.file_name;
+  std::size_t filter = 0;
+  int selected = 0, first = 0;
+  for (;;) {
+    // Folders first, then the files the chosen filter lets through.
+    std::vector<std::pair<std::string, bool>> entries{{"..", true}};
+    std::vector<std::pair<std::string, bool>> files;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+      std::string name = it->path().filename().string();
+      if (name.empty() || name[0] == '.') continue;
+      if (it->is_directory(error)) {
+        entries.push_back({name, true});
+        continue;
+      }
+      bool shown = request.filters.empty();
+      if (filter < request.filters.size()) {
+        for (const std::string& pattern : request.filters[filter].patterns) shown = shown || matches_pattern(name, pattern);
+      }
+      if (shown) files.push_back({name, false});
+    }
+    std::sort(entries.begin() + 1, entries.end());
+    std::sort(files.begin(), files.end());
+    entries.insert(entries.end(), files.begin(), files.end());
+    int count = static_cast<int>(entries.size());
+    selected = std::clamp(selected, 0, count - 1);
+
+    curses::draw_windows(menu_);
+    int rows = std::max(10, LINES - 4), cols = std::max(40, std::min(COLS - 4, 90));
+    int top = 0, left = 0;
+    curses::draw_box(rows, cols, request.open ? "Open" : "Save As", top, left);
+    int list_rows = rows - 7;
+    if (selected < first) first = selected;
+    if (selected >= first + list_rows) first = selected - list_rows + 1;
+    put(top, left + 1, "Look in: " + folder.string(), cols - 4, 0);
+    for (int i = 0; i < list_rows && first + i < count; ++i) {
+      const auto& e = entries[static_cast<std::size_t>(first + i)];
+      put(top + 1 + i, left + 1, (e.second ? "[" + e.first + "]" : " " + e.first), cols - 4,
+          first + i == selected ? A_REVERSE : 0);
+    }
+    put(top + rows - 5, left + 1, "File name: " + typed, cols - 4, A_UNDERLINE);
+    std::string type_text = filter < request.filters.size() ? request.filters[filter].description : "";
+    put(top + rows - 4, left + 1, "Files of type: " + type_text + "   (Tab: next type)", cols - 4, 0);
+    put(top + rows - 3, left + 1, "Enter: open   Up/Down: choose   Esc: cancel", cols - 4, A_DIM);
+    ::refresh();
+
+    int ch = box_turn();
+    if (ch == kEscape) break;
+    if (ch == KEY_UP) --selected;
+    if (ch == KEY_DOWN) ++selected;
+    if (ch == KEY_PPAGE) selected -= list_rows;
+    if (ch == KEY_NPAGE) selected += list_rows;
+    if (ch == '\t' && !request.filters.empty()) filter = (filter + 1) % request.filters.size();
+    if (is_backspace(ch) && !typed.empty()) typed.pop_back();
+    if (ch >= 0x20 && ch < 0x7F && ch != '\t') typed += static_cast<char>(ch);
+    if (!is_enter(ch)) continue;
+    fs::path chosen = typed.empty() ? folder / entries[static_cast<std::size_t>(selected)].first : fs::path(typed);
+    if (chosen.is_relative()) chosen = folder / chosen;
+    if (fs::is_directory(chosen, error)) {
+      folder = fs::weakly_canonical(chosen, error);
+      typed.clear();
+      selected = first = 0;
+      continue;
+    }
+    path = chosen.lexically_normal().string();
+    dirty_ = true;
+    return true;
+  }
+  dirty_ = true;
+  return false;
+}
+
+void TerminalBackend::shell_execute(const std::string&, const std::string& file, const std::string&, int) {
+  std::string target = file;
+  std::replace(target.begin(), target.end(), '\\', '/');
+  // Started twice removed, so that no child is left to reap; the file goes
+  // to xdg-open as one argument, never through a shell.
+  pid_t child = fork();
+  if (child == 0) {
+    if (fork() == 0) {
+      int null = open("/dev/null", O_RDWR);
+      if (null >= 0) {
+        dup2(null, STDIN_FILENO);
+        dup2(null, STDOUT_FILENO);
+        dup2(null, STDERR_FILENO);
+      }
+      setsid();
+      execlp("xdg-open", "xdg-open", target.c_str(), static_cast<char*>(nullptr));
+    }
+    _exit(0);
+  }
+  if (child > 0) waitpid(child, nullptr, 0);
+}
+
+}  // namespace
+
+std::unique_ptr<Backend> make_terminal_backend() { return std::make_unique<TerminalBackend>(); }
+
 }  // namespace ui

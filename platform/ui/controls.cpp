@@ -262,12 +262,13 @@ bool dialog_message(HWND dialog, const MSG& msg) {
   Window* focus = find(d->focus);
   switch (msg.wParam) {
     case VK_TAB: {
+      bool back = shift_down() || (msg.lParam & kShiftFlag) != 0;
       std::vector<HWND> order = focusable_children(dialog);
       if (order.empty()) return true;
       auto at = std::find(order.begin(), order.end(), d->focus);
       int n = static_cast<int>(order.size());
-      int i = at == order.end() ? (shift_down() ? 0 : n - 1) : static_cast<int>(at - order.begin());
-      set_focus(order[static_cast<std::size_t>(wrap(i + (shift_down() ? -1 : 1), 0, n - 1))]);
+      int i = at == order.end() ? (back ? 0 : n - 1) : static_cast<int>(at - order.begin());
+      set_focus(order[static_cast<std::size_t>(wrap(i + (back ? -1 : 1), 0, n - 1))]);
       return true;
     }
     case VK_RETURN: {

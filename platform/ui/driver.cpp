@@ -97,8 +97,7 @@ bool Driver::press(int virtual_key, bool shift) {
   Window* d = find(active_window());
   if (!d) return false;
   HWND target = d->focus && find(d->focus) ? d->focus : d->handle;
-  set_shift_down(shift);
-  post(target, WM_KEYDOWN, static_cast<WPARAM>(virtual_key), 0);
+  post(target, WM_KEYDOWN, static_cast<WPARAM>(virtual_key), shift ? kShiftFlag : 0);
   return true;
 }
 

@@ -127,5 +127,7 @@ void click_button(HWND button);
 // registered messages: input that a back end or the test driver produces.
 constexpr UINT kClick = 0xC101;        // to a control: pressed
 constexpr UINT kMenuCommand = 0xC102;  // to a dialog: menu item wparam chosen
+/// In a WM_KEYDOWN's lparam: Shift was held (Shift-Tab goes backwards).
+constexpr LPARAM kShiftFlag = 0x20000000;
 
 }  // namespace ui

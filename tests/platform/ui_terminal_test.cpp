@@ -1,0 +1,166 @@
+// The terminal back end, seen from outside: the demo program runs in a tmux
+// pane, keys go in with send-keys and the screen comes back with
+// capture-pane. Skipped where tmux is missing.
+#include "tests/support/testenv.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <regex>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+struct Result {
+  int status;
+  std::string out;
+};
+
+Result run(const std::vector<std::string>& args) {
+  int fds[2];
+  if (pipe(fds) != 0) return {-1, ""};
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(fds[1], STDOUT_FILENO);
+    dup2(fds[1], STDERR_FILENO);
+    close(fds[0]);
+    close(fds[1]);
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execvp(argv[0], argv.data());
+    _exit(127);
+  }
+  close(fds[1]);
+  std::string out;
+  char buf[4096];
+  for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) out.append(buf, static_cast<std::size_t>(n));
+  close(fds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+}
+
+class Tmux {
+ public:
+  Tmux() : socket_("quarnel-ui-test-" + std::to_string(getpid())) {}
+  ~Tmux() { run({"tmux", "-L", socket_, "kill-server"}); }
+
+  bool start(const std::string& program) {
+    return run({"tmux", "-L", socket_, "-f", "/dev/null", "new-session", "-d", "-s", "demo", "-x", "100", "-y",
+                "40", "env", "TERM=screen", program})
+               .status == 0;
+  }
+  void keys(const std::string& key) { run({"tmux", "-L", socket_, "send-keys", "-t", "demo", key}); }
+  std::string screen() { return run({"tmux", "-L", socket_, "capture-pane", "-p", "-t", "demo"}).out; }
+  bool alive() { return run({"tmux", "-L", socket_, "has-session", "-t", "demo"}).status == 0; }
+
+  /// The screen once it shows the text; empty when it never does.
+  std::string wait_for(const std::string& text) {
+    for (int i = 0; i < 200; ++i) {
+      std::string s = screen();
+      if (s.find(text) != std::string::npos) return s;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return "";
+  }
+
+ private:
+  std::string socket_;
+};
+
+struct Place {
+  int row = -1, col = -1;
+};
+
+Place find_text(const std::string& screen, const std::string& text) {
+  int row = 0;
+  std::size_t start = 0;
+  for (;;) {
+    std::size_t end = screen.find('\n', start);
+    std::string line = screen.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    std::size_t at = line.find(text);
+    // Columns count characters, not the bytes of the frame's line drawing.
+    if (at != std::string::npos) {
+      int col = 0;
+      for (std::size_t i = 0; i < at; ++i) col += (static_cast<unsigned char>(line[i]) & 0xC0) != 0x80;
+      return {row, col};
+    }
+    if (end == std::string::npos) return {};
+    start = end + 1;
+    ++row;
+  }
+}
+
+int bar_length(const std::string& screen) {
+  std::smatch m;
+  static const std::regex bar(R"(\[(#*) *\])");
+  std::string s = screen;
+  int best = -1;
+  for (std::sregex_iterator it(s.begin(), s.end(), bar), end; it != end; ++it) {
+    if ((*it)[0].length() > 20) best = static_cast<int>((*it)[1].length());
+  }
+  return best;
+}
+
+TEST(UiTerminal, DemoDialogDrawsTakesKeysAndMovesTheBusyBar) {
+  if (run({"tmux", "-V"}).status != 0) GTEST_SKIP() << "tmux is not installed";
+  testenv::ScopedEnv env;
+  Tmux tmux;
+  ASSERT_TRUE(tmux.start(UI_TERMINAL_DEMO));
+
+  // Texts stand where the template puts them, at 4 by 8 dialog units a cell.
+  std::string screen = tmux.wait_for("06/30/2010");
+  ASSERT_FALSE(screen.empty()) << tmux.screen();
+  Place label = find_text(screen, "Up To Date :");
+  Place date = find_text(screen, "06/30/2010");
+  Place status = find_text(screen, "Nothing has run yet.");
+  EXPECT_NE(-1, find_text(screen, "Terminal Demo").row);
+  EXPECT_EQ(label.row, date.row);
+  EXPECT_EQ(label.col + (80 - 12) / 4, date.col);
+  EXPECT_EQ(label.row + (56 - 16) / 8, status.row);
+  EXPECT_EQ(label.col + (16 - 12) / 4, status.col);
+  // The status text wraps inside its 30 columns.
+  Place second_line = find_text(screen, "to start the long work");
+  EXPECT_EQ(status.row + 1, second_line.row);
+  EXPECT_EQ(status.col, second_line.col);
+
+  // The date picker has the keyboard first: month up, then the day down.
+  tmux.keys("Up");
+  EXPECT_FALSE(tmux.wait_for("07/30/2010").empty()) << tmux.screen();
+  tmux.keys("Right");
+  tmux.keys("Down");
+  EXPECT_FALSE(tmux.wait_for("07/29/2010").empty()) << tmux.screen();
+
+  // Tab to the button, Enter runs its handler and the busy dialog shows.
+  tmux.keys("Tab");
+  tmux.keys("Enter");
+  screen = tmux.wait_for("Communicating with QuickBooks...");
+  ASSERT_FALSE(screen.empty()) << tmux.screen();
+  int first = bar_length(screen);
+  EXPECT_GE(first, 0) << screen;
+  int later = first;
+  for (int i = 0; i < 200 && later <= first; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    later = bar_length(tmux.screen());
+  }
+  EXPECT_GT(later, first) << "the bar did not move";
+
+  EXPECT_FALSE(tmux.wait_for("Done for 07/29/2010.").empty()) << tmux.screen();
+  EXPECT_EQ(std::string::npos, tmux.screen().find("Communicating with QuickBooks..."));
+
+  // Escape ends the dialog and with it the program.
+  tmux.keys("Escape");
+  bool ended = false;
+  for (int i = 0; i < 100 && !ended; ++i) {
+    ended = !tmux.alive();
+    if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_TRUE(ended);
+}
+
+}  // namespace
