@@ -1,0 +1,54 @@
+// The file dialog's filter and the terminal's text wrapping.
+#include "platform/ui/backend.h"
+#include "platform/ui/curses_draw.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(UiFileFilter, PairsEndAtTheDoubleBarAndPatternsSplitAtSemicolons) {
+  auto filters = ui::parse_filter("Books (*.qbw;*.qba)|*.qbw;*.qba|All Files (*.*)|*.*||");
+  ASSERT_EQ(2u, filters.size());
+  EXPECT_EQ((std::vector<std::string>{"*.qbw", "*.qba"}), filters[0].patterns);
+  EXPECT_EQ("All Files (*.*)", filters[1].description);
+  EXPECT_TRUE(ui::parse_filter("").empty());
+}
+
+TEST(UiFileFilter, PatternsMatchAsOnWindows) {
+  struct {
+    const char* name;
+    const char* pattern;
+    bool match;
+  } const cases[] = {
+      {"Acme.qbw", "*.qbw", true},
+      {"ACME.QBW", "*.qbw", true},     // names compare without case
+      {"Acme.qbw.bak", "*.qbw", false},
+      {"README", "*.*", true},         // "*.*" takes names without a dot
+      {"a.qbw", "?.qbw", true},
+      {"ab.qbw", "?.qbw", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " " + c.pattern);
+    EXPECT_EQ(c.match, ui::matches_pattern(c.name, c.pattern));
+  }
+}
+
+TEST(UiTextWrap, StaticTextBreaksAtBlanksAndLineFeeds) {
+  struct {
+    const char* text;
+    int width;
+    std::vector<std::string> lines;
+  } const cases[] = {
+      {"File is opened.", 30, {"File is opened."}},
+      {"No QuickBooks file is opened.", 12, {"No", "QuickBooks", "file is", "opened."}},
+      {"one\n\ntwo", 10, {"one", "", "two"}},                  // an empty line stays
+      {"Supercalifragilistic", 8, {"Supercal", "ifragili", "stic"}},  // a long word is cut
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(c.lines, ui::curses::wrap_text(c.text, c.width));
+  }
+  EXPECT_EQ("Swtich & Open", ui::curses::without_prefix("&Swtich && &Open"));
+}
+
+}  // namespace
