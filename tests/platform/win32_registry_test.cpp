@@ -250,6 +250,8 @@ TEST_F(Registry, HandWrittenFileIsRead) {
   fs::create_directories(env_.path(".config/registry"));
   testenv::write_file(hive_path(),
                       "; my settings\r\n"
+                      "[]\n"
+                      "\"Top\"=binary:74\n"
                       "\r\n"
                       "  [SOFTWARE\\Corvane\\Quarnel]  \r\n"
                       "\"Edition\"=sz:\"QB_Premier\"\r\n"
@@ -260,6 +262,12 @@ TEST_F(Registry, HandWrittenFileIsRead) {
   HKEY key = nullptr;
   EXPECT_EQ(ERROR_SUCCESS, open(key, "Software\\Corvane"));  // a parent left out
   RegCloseKey(key);
+  char top[4] = {};
+  DWORD size = sizeof top;
+  EXPECT_EQ(ERROR_SUCCESS, RegQueryValueExA(HKEY_CURRENT_USER, "Top", nullptr, &type,
+                                            reinterpret_cast<BYTE*>(top), &size));
+  EXPECT_EQ(1u, size);
+  EXPECT_EQ('t', top[0]);
 }
 
 TEST_F(Registry, CorruptFileIsAnErrorAndLeftAlone) {
@@ -325,6 +333,38 @@ TEST_F(Registry, FailedOrInterruptedWriteKeepsTheOldFile) {
   const std::vector<std::string> expected = {"HKEY_CURRENT_USER.reg", "HKEY_CURRENT_USER.reg.a1b2c3",
                                              "HKEY_CURRENT_USER.reg.lock"};
   EXPECT_EQ(expected, files);  // the failed write left no file of its own
+}
+
+// Programs writing at the same time each find their writes in the file.
+TEST_F(Registry, WritersAtOnceLoseNothing) {
+  create();
+  const int kWriters = 4, kValues = 20;
+  pid_t children[kWriters];
+  for (int w = 0; w < kWriters; ++w) {
+    children[w] = fork();
+    ASSERT_NE(-1, children[w]);
+    if (children[w] == 0) {
+      HKEY k = nullptr;
+      if (RegOpenKeyExA(HKEY_CURRENT_USER, kKeyPath, 0, KEY_ALL_ACCESS, &k) != ERROR_SUCCESS) _exit(2);
+      for (int v = 0; v < kValues; ++v) {
+        const std::string name = "w" + std::to_string(w) + "v" + std::to_string(v);
+        if (set_sz(k, name.c_str(), name) != ERROR_SUCCESS) _exit(1);
+      }
+      _exit(0);
+    }
+  }
+  for (pid_t child : children) {
+    int wstatus = 0;
+    ASSERT_EQ(child, waitpid(child, &wstatus, 0));
+    EXPECT_TRUE(WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == 0);
+  }
+  for (int w = 0; w < kWriters; ++w) {
+    for (int v = 0; v < kValues; ++v) {
+      const std::string name = "w" + std::to_string(w) + "v" + std::to_string(v);
+      SCOPED_TRACE(name);
+      EXPECT_EQ(name + '\0', read_back(name.c_str()));
+    }
+  }
 }
 
 }  // namespace
