@@ -75,14 +75,9 @@ class Statement {
     int rc = sqlite3_step(stmt_);
     if (rc == SQLITE_ROW) return true;
     if (rc == SQLITE_DONE) return false;
-    last_error_ = rc;
     fail(db_);
   }
-  int step_code() {
-    int rc = sqlite3_step(stmt_);
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE) last_error_ = rc;
-    return rc;
-  }
+  int step_code() { return sqlite3_step(stmt_); }
   void run() {
     while (step()) {
     }
@@ -100,7 +95,6 @@ class Statement {
   sqlite3* db_;
   sqlite3_stmt* stmt_ = nullptr;
   int arg_ = 0;
-  int last_error_ = 0;
 };
 
 void exec(sqlite3* db, const char* sql) {
