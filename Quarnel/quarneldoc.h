@@ -1,0 +1,227 @@
+#pragma once
+// The valuation document: everything of the company file the user has opened
+// in the main dialog (the connection, the company record, the stored
+// progress, the multicurrency preferences, the edition setting and the
+// program's two folders), and the working state and operations of a
+// valuation run: the period's lists, the day-by-day FIFO engine, the posted
+// value adjustments, the CSV report and the activity log.
+//
+// Operations return 1 (TRUE) for success and 0 for failure, leaving the
+// failure text in m_strError; the main dialog composes its messages around
+// it. Library failures (CQbException) are caught here and never passed on.
+//
+// The operations live in several files by subject:
+//   quarneldoc.cpp         life, opening a file, stored progress, editions, days
+//   quarneldoc_run.cpp     the valuation run
+//   quarneldoc_day.cpp     one day's valuation and the receipt lots
+//   quarneldoc_build.cpp   consumption and assembly builds
+//   quarneldoc_adjust.cpp  the day's value adjustments
+//   quarneldoc_report.cpp  the CSV report
+//   quarneldoc_log.cpp     the activity log
+//   uomset.cpp             the unit-of-measure sets
+
+#include "Quarnel/stdafx.h"
+
+class CQuarnelDlg;
+class CQuarnelItem;
+class CQuarnelItemList;
+class CTxn;
+class CTxnList;
+class CValueAdjustList;
+class CUnitOfMeasureSetList;
+
+// The two item kinds; also the item-type filters of the valuation report.
+#define QUARNEL_KIND_INVENTORY "Inventory"
+#define QUARNEL_KIND_ASSEMBLY "Assembly"
+
+class CQuarnelDoc
+{
+public:
+    CQuarnelDoc();
+    ~CQuarnelDoc();
+
+    // ---- Opening a company file and the stored progress (quarneldoc.cpp)
+
+    int OpenCompanyFile(const char* pszPath);
+    /// Reads StartDate, LastExecTime and LastUpToDate from m_pCompany. Always 1.
+    int LoadProgress();
+    int ReadPreferences();
+    int DefineDataExtensions();
+    /// Stores m_pStartDate (and, the first time, the day before it as the
+    /// last valued day).
+    int SaveStartDate();
+    /// Stores m_pLastUpToDate as the last valued day.
+    int SaveUpToDate();
+
+    int IsEnterpriseEdition();
+    int IsPremierEdition();
+    int IsProEdition();
+    /// Premier and Enterprise value assembly items and builds.
+    int ValuesAssemblies();
+    CString GetEdition();
+    void SetEdition(const char* pszEdition);
+
+    /// 23:59:59 and 00:00:00 of t's local day; daylight saving is left to the
+    /// C run time.
+    static CTime EndOfDay(const CTime& t);
+    static CTime StartOfDay(const CTime& t);
+    /// 23:59:59 of the calendar day after t's day, also across a change of
+    /// daylight-saving time (where adding 24 hours lands an hour off).
+    static CTime NextDay(const CTime& t);
+
+    CString GetDataFolder();
+
+    /// Replaces the status text the user sees (through m_pDlg; nothing when
+    /// the document has no dialog).
+    void ShowStatus(const char* pszText);
+
+    // ---- The valuation run (quarneldoc_run.cpp)
+
+    /// Values the days after the last valued day up to pUpTo (23:59:59 of
+    /// the chosen day), storing each valued day.
+    BOOL Process(const CTime* pUpTo);
+    /// New map (owned by the caller): item full name to purchase cost text of
+    /// the non-inventory, service and other-charge items.
+    CMapStringToString* LoadPurchaseCosts();
+    void AddPurchaseCosts(CMapStringToString* pMap, CQbObjectList* pRecords);
+    void AddCogsAccount(const char* pszName);
+    void LoadClasses();
+    /// Fills m_pAdjustments with the period's adjustments on the accounts of
+    /// the receiving account types.
+    void QueryAdjustments(const CTime& end);
+    void AddAccountFilter(CQbFieldList* pFilter);
+
+    // ---- One day's valuation (quarneldoc_day.cpp)
+
+    /// Values one day, given at 23:59:59 (the run passes m_pLastUpToDate).
+    BOOL ProcessDay(const CTime* pDay);
+    /// New list owned by the caller, or null when the day has none of the
+    /// transactions asked for.
+    CTxnList* QueryDayTransactions(const CTime* pDay);
+    /// New list owned by the caller, or null when QuickBooks' valuation could
+    /// not be read.
+    CQuarnelItemList* BuildItemList(const CTime* pDay, const char* pszKind);
+    BOOL LoadQbValuation(CQuarnelItemList* pList, const CTime* pDate, const char* pszKind);
+    BOOL AssignItemAccounts(CQuarnelItemList* pList);
+
+    // ---- Receipt lots (quarneldoc_day.cpp)
+
+    BOOL CollectReceiptLots(CQuarnelItemList* pList, const CTime* pDay, const char* pszKind);
+    /// pLines: array of CQbField* line fields (not owned).
+    BOOL AddReceiptLines(CQuarnelItemList* pList, const CTime& txnDate, const char* pszRefNumber,
+                         const char* pszTypeName, CPtrArray* pLines, const char* pszQtyElement,
+                         const char* pszAmountElement, float fFactor);
+    BOOL AddBuildLot(CQuarnelItemList* pList, CTxn* pEntry);
+    BOOL AddOpeningLots(CQuarnelItemList* pList, const char* pszKind);
+
+    // ---- Consumption and assembly builds (quarneldoc_build.cpp)
+
+    CQuarnelItem* FindItem(CQuarnelItemList* pInventory, CQuarnelItemList* pAssemblies, const char* pszName);
+    /// The quantity unchanged: quantities are taken in the line's unit.
+    float ConvertQuantity(CQuarnelItem* pItem, const char* pszUnit, float fQty);
+    void AddComponentNeeds(CQuarnelItemList* pInventory, CQuarnelItemList* pAssemblies, CTxnList* pDayTxns);
+    BOOL AddConsumption(CQuarnelItemList* pList, CTxnList* pDayTxns);
+    void AddSoldQuantities(BOOL bCredit, CQuarnelItemList* pList, CPtrArray* pLines);
+    void AddAdjustmentQuantities(CQuarnelItemList* pList, CPtrArray* pLines);
+    void AddComponentQuantities(CQuarnelItemList* pList, CPtrArray* pLines);
+    void AddLineQuantities(BOOL bCredit, CQuarnelItemList* pList, CPtrArray* pLines, const char* pszQtyElement);
+    /// One build pass; returns the number of items of the assembly list.
+    int ValueBuilds(CQuarnelItemList* pInventory, CQuarnelItemList* pAssemblies, int nPass);
+
+    // ---- Value adjustments of a day (quarneldoc_adjust.cpp)
+
+    BOOL PostDayAdjustments(CQuarnelItemList* pInventory, CQuarnelItemList* pAssemblies, CTxnList* pDayTxns,
+                            const CTime& day);
+    BOOL PostBuildAdjustments(CQuarnelItemList* pInventory, CQuarnelItemList* pAssemblies, CTxnList* pDayTxns,
+                              const CTime& day);
+    BOOL PostSalesAndAdjustments(CQuarnelItemList* pInventory, CQuarnelItemList* pAssemblies, CTxnList* pDayTxns,
+                                 const CTime& day);
+    BOOL PostBuildAdjustment(CQbObject* pBuild, CQuarnelItemList* pInventory, CQuarnelItemList* pAssemblies,
+                             const CTime& day);
+    BOOL PostInventoryAdjustment(CQbObject* pAdjustment, CQuarnelItemList* pInventory,
+                                 CQuarnelItemList* pAssemblies, const CTime& day);
+    BOOL PostSaleAdjustments(CQbObject* pSale, CQuarnelItemList* pInventory, CQuarnelItemList* pAssemblies,
+                             const CTime& day, const char* pszLineName, const char* pszGroupName, BOOL bCredit);
+    /// pszClass and pszCustomer may be null.
+    BOOL PostValueAdjustment(const CTime& day, const char* pszAccount, const char* pszClass,
+                             const char* pszCustomer, CValueAdjustList* pList);
+
+    // ---- CSV report (quarneldoc_report.cpp)
+
+    BOOL OpenReport(const CTime& first, const CTime& last);
+    /// Writes nothing for a null list.
+    void WriteReport(CQuarnelItemList* pItems, const CTime& day);
+
+    // ---- Activity log (quarneldoc_log.cpp)
+
+    void OpenActivityLog();
+    BOOL IsLogOn();
+    void LogLine(const char* pszFormat, ...) __attribute__((format(printf, 2, 3)));
+    void LogDaySales(CQbObjectList* pInvoices, CQbObjectList* pSalesReceipts, CQbObjectList* pCreditMemos);
+    void LogInventoryAdjustments(CQbObjectList* pAdjustments);
+    void LogPeriodReceipts();
+    void LogReceipts(CQbObjectList* pRecords, const char* pszKind);
+    void LogBuilds();
+    /// pszCustomer may be null.
+    void LogValueAdjustment(const char* pszAccount, const char* pszCustomer, const CStringArray& names,
+                            const CStringArray& values);
+    void LogNewItemValues(CQuarnelItemList* pItems);
+
+    // ---- Unit-of-measure sets (uomset.cpp)
+
+    void LoadUnitOfMeasureSets();
+
+    // ---- Fields, in this order
+
+    CQbConnection* m_pConnection;
+    CString m_strPath;
+    CString m_strTitle;
+    CTime* m_pLastExecTime;
+    CTime* m_pLastUpToDate;
+    CTime* m_pStartDate;
+    CString m_strError;
+    CQbObject* m_pCompany;
+    int m_bNoStartDate;
+    CStringArray m_arrCogsAccounts;
+    CStringArray m_arrClasses;
+    CQbObjectList* m_pItems;
+    CQbObjectList* m_pItemReceipts;
+    CQbObjectList* m_pBills;
+    CQbObjectList* m_pChecks;
+    CQbObjectList* m_pAdjustments;
+    CTxnList* m_pTxns;
+    CQbObjectList* m_pBuilds;
+    CQbObjectList* m_pDayInvoices;
+    CQbObjectList* m_pDaySalesReceipts;
+    CQbObjectList* m_pDayAdjustments;
+    CQbObjectList* m_pDayCreditMemos;
+    CQbObjectList* m_pDayBuilds;
+    CTxnList* m_pDayBuildTxns;
+    int m_bMultiCurrency;
+    CString m_strHomeCurrency;
+    CUnitOfMeasureSetList* m_pUnitOfMeasureSets;
+    CMapStringToString* m_pPurchaseCosts;
+    CString m_strEdition;
+    CQuarnelItemList* m_pOpeningItems;
+    CQuarnelItemList* m_pOpeningAssemblies;
+    CQbObjectList* m_pAssemblyItems;
+    /// Not owned; the main dialog sets it to itself.
+    CQuarnelDlg* m_pDlg;
+    CString m_strDayText;
+    CFile m_fileLog;
+    int m_bLogOpen;
+    int m_bLogging;
+    /// While on, SaveUpToDate stores and the day's adjustments are posted.
+    int m_bWriting;
+    CString m_strDataFolder;
+    CString m_strReportFolder;
+    CFile m_fileReport;
+    CString m_strReportPath;
+
+private:
+    /// Frees the lists and map a run made (they are null outside a run).
+    void FreeRun();
+
+    CQuarnelDoc(const CQuarnelDoc&);
+    CQuarnelDoc& operator=(const CQuarnelDoc&);
+};
