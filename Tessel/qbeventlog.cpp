@@ -2,7 +2,8 @@
 #include "Tessel/qbeventlog.h"
 
 #include <string.h>
-#include <sys/stat.h>
+
+#include "platform/win32/win32.h"
 
 namespace {
 
@@ -17,14 +18,14 @@ CString LogPath(const char* folder)
 
 // Creates the folder and any missing folder above it, one level at a time.
 // The removal tool names a folder that only the valuation program creates,
-// so on a machine where that never ran the folder is missing. (The class
-// library has no folder call; a failure shows as the open failing after it.)
+// so on a machine where that never ran the folder is missing. A failure
+// (also a level that exists already) shows as the open failing after it.
 void CreateFolders(const char* folder)
 {
     CString path = folder;
     for (int i = 1; i <= path.GetLength(); i++) {
         if (i == path.GetLength() || path[i] == '\\' || path[i] == '/')
-            mkdir(afx::native_path(path.Left(i)), 0777);
+            CreateDirectoryA(path.Left(i), NULL);
     }
 }
 
