@@ -1,0 +1,507 @@
+// One day's valuation: the day's transactions, QuickBooks' valuation of the
+// day as item lists, and the receipt lots taken for them newest first.
+#include "Quarnel/quarneldoc.h"
+
+#include <stdlib.h>
+#include <string.h>
+
+#include <memory>
+
+#include "Quarnel/itempo.h"
+#include "Quarnel/quarnelitem.h"
+#include "Quarnel/quarnelitemlist.h"
+#include "Quarnel/txnlist.h"
+
+namespace {
+
+BOOL HasRecords(CQbObjectList* pList)
+{
+    return pList != NULL && pList->GetSize() > 0;
+}
+
+// "TxnDateRangeFilter" of one day, both ends the same date.
+void AddDayRange(CQbFieldList& filter, const CTime& day)
+{
+    CQbFieldList* pRange = new CQbFieldList;
+    pRange->Add("FromTxnDate", FormatQbDateValue(day, FALSE));
+    pRange->Add("ToTxnDate", FormatQbDateValue(day, FALSE));
+    filter.Add("TxnDateRangeFilter", pRange);
+}
+
+int UnvaluedBuildCount(CTxnList* pBuilds)
+{
+    int nCount = 0;
+    for (INT_PTR i = 0; pBuilds != NULL && i < pBuilds->GetSize(); i++) {
+        CTxn* pEntry = pBuilds->GetAt(i);
+        if (!pEntry->m_bPending && !pEntry->m_bBuildValueKnown)
+            nCount++;
+    }
+    return nCount;
+}
+
+template <class T>
+void DeleteAndClear(T*& p)
+{
+    delete p;
+    p = NULL;
+}
+
+}  // namespace
+
+BOOL CQuarnelDoc::ProcessDay(const CTime* pDay)
+{
+    if (pDay == NULL || m_pLastUpToDate == NULL || *m_pLastUpToDate > *pDay)
+        return FALSE;
+    if (m_pConnection == NULL)
+        return FALSE;
+
+    if (IsLogOn()) {
+        LogLine("---------------------\n");
+        LogLine("Processing Day %02d/%02d/%04d\n", pDay->GetMonth(), pDay->GetDay(), pDay->GetYear());
+    }
+    m_strDayText.Format("Calculation on day %02d/%02d/%04d\n\n", pDay->GetMonth(), pDay->GetDay(),
+                        pDay->GetYear());
+    ShowStatus(m_strDayText);
+
+    const BOOL bAssemblies = ValuesAssemblies();
+    BOOL bOk = TRUE;
+    CTxnList* pDayTxns = NULL;
+    CQuarnelItemList* pInv = NULL;
+    CQuarnelItemList* pAsm = NULL;
+    try {
+        pDayTxns = QueryDayTransactions(pDay);
+        // A day without sales, adjustments or builds has nothing to value and
+        // still counts as valued.
+        if (pDayTxns != NULL) {
+            pInv = BuildItemList(pDay, QUARNEL_KIND_INVENTORY);
+            if (bAssemblies) {
+                pAsm = BuildItemList(pDay, QUARNEL_KIND_ASSEMBLY);
+                if (pInv != NULL && pAsm != NULL)
+                    AddComponentNeeds(pInv, pAsm, pDayTxns);
+            }
+            if (pInv == NULL || (bAssemblies && pAsm == NULL)) {
+                bOk = FALSE;
+            } else {
+                CollectReceiptLots(pInv, pDay, QUARNEL_KIND_INVENTORY);
+                AddConsumption(pInv, pDayTxns);
+                pInv->SetSettled(1);
+
+                if (bAssemblies) {
+                    CollectReceiptLots(pAsm, pDay, QUARNEL_KIND_ASSEMBLY);
+                    AddConsumption(pAsm, pDayTxns);
+                    int nPass = 0;
+                    while (m_pDayBuildTxns != NULL && !m_pDayBuildTxns->AllBuildsValued()) {
+                        const int nBefore = UnvaluedBuildCount(m_pDayBuildTxns);
+                        ValueBuilds(pInv, pAsm, nPass);
+                        CollectReceiptLots(pAsm, pDay, QUARNEL_KIND_ASSEMBLY);
+                        nPass++;
+                        // A build that waits on a component no pass can value
+                        // (its own build unvalued, or its assembly not in
+                        // today's list) would otherwise repeat passes forever.
+                        if (UnvaluedBuildCount(m_pDayBuildTxns) == nBefore)
+                            break;
+                    }
+                }
+
+                ShowStatus(m_strDayText + "Performing valuation adjustment...");
+                PumpWaitingMessages();
+                if (PostDayAdjustments(pInv, pAsm, pDayTxns, *pDay)) {
+                    PumpWaitingMessages();
+                    WriteReport(pInv, *pDay);
+                    WriteReport(pAsm, *pDay);
+                } else {
+                    bOk = FALSE;
+                }
+            }
+        }
+    } catch (CQbException e) {
+        m_strError = e.GetErrorMessage();
+        bOk = FALSE;
+    }
+
+    delete pInv;
+    delete pAsm;
+    delete pDayTxns;
+    // The entries above point into these lists, so they go last.
+    DeleteAndClear(m_pDayBuildTxns);
+    DeleteAndClear(m_pDayInvoices);
+    DeleteAndClear(m_pDaySalesReceipts);
+    DeleteAndClear(m_pDayAdjustments);
+    DeleteAndClear(m_pDayCreditMemos);
+    DeleteAndClear(m_pDayBuilds);
+    PumpWaitingMessages();
+    return bOk;
+}
+
+CTxnList* CQuarnelDoc::QueryDayTransactions(const CTime* pDay)
+{
+    if (pDay == NULL || m_pConnection == NULL)
+        return NULL;
+
+    CQbFieldList filter;
+    AddDayRange(filter, *pDay);
+    filter.Add("IncludeLineItems", "true");
+
+    // A day's lists left by an earlier day that stopped part way.
+    DeleteAndClear(m_pDayBuildTxns);
+    DeleteAndClear(m_pDayInvoices);
+    DeleteAndClear(m_pDaySalesReceipts);
+    DeleteAndClear(m_pDayAdjustments);
+    DeleteAndClear(m_pDayCreditMemos);
+    DeleteAndClear(m_pDayBuilds);
+
+    PumpWaitingMessages();
+    ShowStatus(m_strDayText + "Retrieving list of invoices...");
+    m_pDayInvoices = m_pConnection->QueryInvoice(&filter);
+    PumpWaitingMessages();
+    ShowStatus(m_strDayText + "Retrieving list of sales receipts...");
+    m_pDaySalesReceipts = m_pConnection->QuerySalesReceipt(&filter);
+    PumpWaitingMessages();
+    ShowStatus(m_strDayText + "Retrieving list of inventory adjustments...");
+    m_pDayAdjustments = m_pConnection->QueryInventoryAdjustment(&filter);
+    PumpWaitingMessages();
+    ShowStatus(m_strDayText + "Retrieving list of credit memos...");
+    m_pDayCreditMemos = m_pConnection->QueryCreditMemo(&filter);
+
+    const BOOL bAssemblies = ValuesAssemblies();
+    if (bAssemblies) {
+        PumpWaitingMessages();
+        ShowStatus(m_strDayText + "Retrieving list of build assembly...");
+        // Without the owner id: the day's builds carry no stored value, so
+        // each is valued afresh from its components.
+        CQbFieldList buildFilter;
+        AddDayRange(buildFilter, *pDay);
+        buildFilter.Add("IncludeComponentLineItems", "true");
+        m_pDayBuilds = m_pConnection->QueryBuildAssembly(&buildFilter);
+        if (HasRecords(m_pDayBuilds)) {
+            m_pDayBuildTxns = new CTxnList;
+            m_pDayBuildTxns->AddTxns(TXN_BUILD_ASSEMBLY, m_pDayBuilds);
+        }
+        PumpWaitingMessages();
+    }
+
+    if (!HasRecords(m_pDayInvoices) && !HasRecords(m_pDaySalesReceipts) && !HasRecords(m_pDayAdjustments) &&
+        !HasRecords(m_pDayCreditMemos) && !(bAssemblies && HasRecords(m_pDayBuilds)))
+        return NULL;
+
+    CTxnList* pTxns = new CTxnList;
+    if (m_pDayInvoices != NULL)
+        pTxns->AddTxns(TXN_INVOICE, m_pDayInvoices);
+    if (m_pDaySalesReceipts != NULL)
+        pTxns->AddTxns(TXN_SALES_RECEIPT, m_pDaySalesReceipts);
+    if (m_pDayCreditMemos != NULL)
+        pTxns->AddTxns(TXN_CREDIT_MEMO, m_pDayCreditMemos);
+    if (m_pDayAdjustments != NULL)
+        pTxns->AddTxns(TXN_INVENTORY_ADJUSTMENT, m_pDayAdjustments);
+    if (bAssemblies && m_pDayBuilds != NULL)
+        pTxns->AddTxns(TXN_BUILD_ASSEMBLY, m_pDayBuilds);
+
+    LogDaySales(m_pDayInvoices, m_pDaySalesReceipts, m_pDayCreditMemos);
+    LogInventoryAdjustments(m_pDayAdjustments);
+    return pTxns;
+}
+
+CQuarnelItemList* CQuarnelDoc::BuildItemList(const CTime* pDay, const char* pszKind)
+{
+    CQuarnelItemList* pList = new CQuarnelItemList;
+    ShowStatus(m_strDayText + "Retrieving QuickBooks inventory valuation...");
+    if (!LoadQbValuation(pList, pDay, pszKind)) {
+        delete pList;
+        return NULL;
+    }
+    AssignItemAccounts(pList);
+
+    if (strcmp(pszKind, QUARNEL_KIND_ASSEMBLY) == 0 && m_pDayBuilds != NULL) {
+        // An assembly built today takes lots only once its build is valued:
+        // the build itself is its newest lot.
+        for (INT_PTR i = 0; i < m_pDayBuilds->GetSize(); i++) {
+            CQbObject* pBuild = m_pDayBuilds->GetAt(i);
+            if (pBuild->GetBool("IsPending", FALSE))
+                continue;
+            CQuarnelItem* pItem = pList->Find(pBuild->GetString("ItemInventoryAssemblyRef", "FullName"));
+            if (pItem != NULL)
+                pItem->m_bWantLots = 0;
+        }
+    }
+
+    ShowStatus(m_strDayText + "Calculating the FIFO cost of items...");
+    return pList;
+}
+
+BOOL CQuarnelDoc::LoadQbValuation(CQuarnelItemList* pList, const CTime* pDate, const char* pszKind)
+{
+    if (pList == NULL || pDate == NULL || m_pConnection == NULL)
+        return FALSE;
+
+    PumpWaitingMessages();
+    std::unique_ptr<CQbReport> pReport;
+    try {
+        CTime date = *pDate;
+        pReport.reset(m_pConnection->QueryInventoryValuationSummary(&date, pszKind));
+    } catch (CQbException e) {
+        m_strError = e.GetErrorMessage();
+        return FALSE;
+    }
+    if (!pReport)
+        return FALSE;
+
+    PumpWaitingMessages();
+    const int nRows = pReport->GetRowCount();
+    if (nRows == 0)
+        return TRUE;
+
+    std::unique_ptr<CStringArray> pQty;
+    std::unique_ptr<CStringArray> pValue;
+    const int nUom = pReport->GetColumnIndex("UnitOfMeasureUnit");
+    if (nUom >= 0 && pReport->GetNumColumns() != pReport->GetMaxColumnID()) {
+        // The rows give no cell for the unit-of-measure column, so the cells
+        // after it carry ids one lower than their columns.
+        int nQty = pReport->GetColumnIndex("QuantityOnHand");
+        int nValue = pReport->GetColumnIndex("ValueOnHand");
+        if (nQty > nUom)
+            nQty--;
+        if (nValue > nUom)
+            nValue--;
+        pQty.reset(pReport->GetColumn(nQty));
+        pValue.reset(pReport->GetColumn(nValue));
+    } else {
+        pQty.reset(pReport->GetColumnByType("QuantityOnHand"));
+        pValue.reset(pReport->GetColumnByType("ValueOnHand"));
+    }
+
+    LogLine("-- From Inventory Report %02d/%02d/%04d\n", pDate->GetMonth(), pDate->GetDay(), pDate->GetYear());
+    LogLine("Item Qty Cost\n");
+    for (int i = 0; i < nRows; i++) {
+        CQuarnelItem* pItem = new CQuarnelItem;
+        pItem->m_strName = pReport->GetRowValue(i);
+        pItem->m_fQbQty = static_cast<float>(atof(i < pQty->GetSize() ? (LPCTSTR)pQty->GetAt(i) : ""));
+        pItem->m_fQbValue = static_cast<float>(atof(i < pValue->GetSize() ? (LPCTSTR)pValue->GetAt(i) : ""));
+        pList->Add(pItem);
+        if (IsLogOn())
+            LogLine("%s %f %f\n", (LPCTSTR)pItem->m_strName, pItem->m_fQbQty, pItem->m_fQbValue);
+    }
+    return TRUE;
+}
+
+BOOL CQuarnelDoc::AssignItemAccounts(CQuarnelItemList* pList)
+{
+    PumpWaitingMessages();
+    CMapStringToString mapCogs;
+    CMapStringToString mapAsset;
+    CQbObjectList* sources[2] = {m_pItems, ValuesAssemblies() ? m_pAssemblyItems : NULL};
+    for (CQbObjectList* pRecords : sources) {
+        if (pRecords == NULL)
+            continue;
+        for (INT_PTR i = 0; i < pRecords->GetSize(); i++) {
+            CQbObject* pRecord = pRecords->GetAt(i);
+            const CString strName = pRecord->GetString("FullName");
+            mapCogs[strName] = pRecord->GetString("COGSAccountRef", "FullName");
+            mapAsset[strName] = pRecord->GetString("AssetAccountRef", "FullName");
+        }
+    }
+    if (pList == NULL)
+        return TRUE;
+    for (INT_PTR i = 0; i < pList->GetSize(); i++) {
+        CQuarnelItem* pItem = pList->GetAt(i);
+        CString strAccount;
+        if (mapCogs.Lookup(pItem->m_strName, strAccount))
+            pItem->m_strCogsAccount = strAccount;
+        if (mapAsset.Lookup(pItem->m_strName, strAccount))
+            pItem->m_strAssetAccount = strAccount;
+    }
+    return TRUE;
+}
+
+BOOL CQuarnelDoc::CollectReceiptLots(CQuarnelItemList* pList, const CTime* pDay, const char* pszKind)
+{
+    PumpWaitingMessages();
+    if (pList == NULL || pDay == NULL)
+        return TRUE;
+
+    // The assembly list is walked again after every build pass. An item
+    // still short of lots after an earlier walk would be offered the same
+    // lots a second time and count them twice, so it starts over.
+    for (INT_PTR i = 0; i < pList->GetSize(); i++) {
+        CQuarnelItem* pItem = pList->GetAt(i);
+        if (!pItem->m_bWantLots || pItem->IsComplete() || pItem->m_fLotQty == 0)
+            continue;
+        pItem->m_fLotQty = 0;
+        pItem->m_fOnHandValue = 0;
+        pItem->m_fComponentValue = 0;
+        for (INT_PTR j = 0; j < pItem->m_pLots->GetSize(); j++)
+            delete pItem->m_pLots->GetAt(j);
+        pItem->m_pLots->RemoveAll();
+    }
+
+    const BOOL bAssemblies = ValuesAssemblies();
+    for (INT_PTR i = (m_pTxns != NULL ? m_pTxns->GetSize() : 0) - 1; i >= 0; i--) {
+        CTxn* pEntry = m_pTxns->GetAt(i);
+        CQbObject* pRecord = pEntry->m_pRecord;
+        std::unique_ptr<CTime> pDate(pRecord->GetDate("TxnDate"));
+        if (pDate && *pDate < *pDay && !pEntry->m_bPending) {
+            if (pEntry->m_nType == TXN_BUILD_ASSEMBLY) {
+                if (bAssemblies)
+                    AddBuildLot(pList, pEntry);
+            } else {
+                const BOOL bAdjustment = pEntry->m_nType == TXN_INVENTORY_ADJUSTMENT;
+                const char* pszLine = bAdjustment ? "InventoryAdjustmentLineRet" : "ItemLineRet";
+                const char* pszQty = bAdjustment ? "QuantityDifference" : "Quantity";
+                const char* pszAmount = bAdjustment ? "ValueDifference" : "Amount";
+                float fFactor = 1.0f;
+                if (!bAdjustment && m_bMultiCurrency) {
+                    // A transaction in the home currency may carry no rate at
+                    // all; it is worth its amount, as with a rate of 0.
+                    fFactor = pRecord->HasField("ExchangeRate") ? pRecord->GetFloat("ExchangeRate") : 1.0f;
+                    if (fFactor == 0)
+                        fFactor = 1.0f;
+                }
+                const CString strRef = pRecord->GetString("RefNumber");
+                const CString strType = pEntry->TxnTypeName();
+
+                std::unique_ptr<CPtrArray> pLines(pRecord->FindFields(pszLine));
+                AddReceiptLines(pList, *pDate, strRef, strType, pLines.get(), pszQty, pszAmount, fFactor);
+                if (!bAdjustment) {
+                    std::unique_ptr<CPtrArray> pGroups(pRecord->FindFields("ItemGroupLineRet"));
+                    for (INT_PTR g = 0; g < pGroups->GetSize(); g++) {
+                        CQbField* pGroup = static_cast<CQbField*>(pGroups->GetAt(g));
+                        if (!pGroup->HasChildren())
+                            continue;
+                        std::unique_ptr<CPtrArray> pGroupLines(pGroup->GetChildren()->FindAll("ItemLineRet"));
+                        AddReceiptLines(pList, *pDate, strRef, strType, pGroupLines.get(), pszQty, pszAmount,
+                                        fFactor);
+                    }
+                }
+            }
+        }
+        if (pList->AllComplete())
+            break;
+    }
+
+    if (!pList->AllComplete())
+        AddOpeningLots(pList, pszKind);
+    return TRUE;
+}
+
+BOOL CQuarnelDoc::AddReceiptLines(CQuarnelItemList* pList, const CTime& txnDate, const char* pszRefNumber,
+                                  const char* pszTypeName, CPtrArray* pLines, const char* pszQtyElement,
+                                  const char* pszAmountElement, float fFactor)
+{
+    if (pList == NULL || pLines == NULL)
+        return TRUE;
+    for (INT_PTR i = 0; i < pLines->GetSize(); i++) {
+        CQbField* pLine = static_cast<CQbField*>(pLines->GetAt(i));
+        if (pLine == NULL || !pLine->HasChildren())
+            continue;
+        CQbFieldList* pChildren = pLine->GetChildren();
+        // Returns and stock-out lines carry no positive quantity: never lots.
+        const float fQty0 = pChildren->GetFloat(pszQtyElement);
+        if (!(fQty0 > 0))
+            continue;
+        if (pLine->GetChild("ItemRef") == NULL)
+            continue;
+        const CString strItem = pLine->GetChildString("ItemRef", "FullName");
+        // A line without an amount is worth nothing rather than the -1 a
+        // missing number reads as, which would take value out of stock.
+        const float fAmount =
+            pChildren->Has(pszAmountElement) ? static_cast<float>(pChildren->GetFloat(pszAmountElement) * fFactor) : 0;
+        CQuarnelItem* pItem = pList->Find(strItem);
+        if (pItem == NULL || pItem->IsComplete() || !pItem->m_bWantLots)
+            continue;
+        const float fQty = ConvertQuantity(pItem, pLine->GetChildString("UnitOfMeasure"), fQty0);
+        if (!(fQty > 0))
+            continue;
+
+        CItemPO* pLot = new CItemPO;
+        pLot->m_date = txnDate;
+        pLot->m_strRefNumber = pszRefNumber;
+        pLot->m_strTxnType = pszTypeName;
+        pLot->m_fUnitCost = fAmount / fQty;
+        pItem->AddLot(fAmount, fQty, pLot);
+        pItem->m_pLots->Add(pLot);
+    }
+    return TRUE;
+}
+
+BOOL CQuarnelDoc::AddBuildLot(CQuarnelItemList* pList, CTxn* pEntry)
+{
+    if (pList == NULL || pEntry == NULL || !pEntry->m_bBuildValueKnown || pEntry->m_bPending)
+        return TRUE;
+    CQbObject* pRecord = pEntry->m_pRecord;
+    const CString strItem = pRecord->GetString("ItemInventoryAssemblyRef", "FullName");
+    const float fQty = pRecord->GetFloat("QuantityToBuild");
+    std::unique_ptr<CTime> pDate(pRecord->GetDate("TxnDate"));
+    CQuarnelItem* pItem = pList->Find(strItem);
+    if (!(fQty > 0) || pItem == NULL || pItem->IsComplete() || !pItem->m_bWantLots)
+        return TRUE;
+
+    CItemPO* pLot = new CItemPO;
+    pLot->m_strTxnType = "Build Assembly";
+    pLot->m_strRefNumber = pRecord->GetString("RefNumber");
+    pLot->m_date = pDate ? *pDate : pEntry->m_date;
+    pLot->m_fUnitCost = pEntry->m_fBuildValue / fQty;
+    pItem->AddLot(pEntry->m_fBuildValue, fQty, pLot);
+    pItem->m_pLots->Add(pLot);
+    return TRUE;
+}
+
+BOOL CQuarnelDoc::AddOpeningLots(CQuarnelItemList* pList, const char* pszKind)
+{
+    if (pList == NULL || m_pStartDate == NULL)
+        return TRUE;
+
+    // The calendar day before the start date, also where that day is 23 or
+    // 25 hours long.
+    const CTime openingDate = StartOfDay(*m_pStartDate - CTimeSpan(0, 12, 0, 0));
+
+    const BOOL bInventory = strcmp(pszKind, QUARNEL_KIND_INVENTORY) == 0;
+    CQuarnelItemList*& pOpening = bInventory ? m_pOpeningItems : m_pOpeningAssemblies;
+    if (pOpening == NULL) {
+        // Loaded once per run, also when it fails: the items then stay short.
+        pOpening = new CQuarnelItemList;
+        LoadQbValuation(pOpening, &openingDate, pszKind);
+    }
+
+    for (INT_PTR i = 0; i < pList->GetSize(); i++) {
+        CQuarnelItem* pItem = pList->GetAt(i);
+        if (pItem->IsComplete() || !pItem->m_bWantLots)
+            continue;
+        CQuarnelItem* pOpen = pOpening->Find(pItem->m_strName);
+        if (pOpen == NULL || !(pOpen->m_fQbQty > 0))
+            continue;
+
+        const float fOnHand = pItem->m_fQbQty;
+        const float fBoth = pItem->m_fQbQty + pItem->m_fComponentQty;
+        float fCovered = pItem->m_fLotQty;
+        const double dOpenQty = pOpen->m_fQbQty;
+        const double dOpenValue = pOpen->m_fQbValue;
+
+        CItemPO* pLot = new CItemPO;
+        pLot->m_strTxnType = "Before FIFO";
+        pLot->m_date = openingDate;
+        pLot->m_fUnitCost = static_cast<float>(dOpenValue / dOpenQty);
+        float fRest = pOpen->m_fQbQty;
+        float fInStock = 0;
+        if (fCovered < fOnHand) {
+            const float fMissing = fOnHand - fCovered;
+            const float fPart = fMissing < fRest ? fMissing : fRest;
+            pItem->m_fOnHandValue = pItem->m_fOnHandValue + static_cast<float>(fPart * dOpenValue / dOpenQty);
+            fInStock = fPart;
+            fCovered = fCovered + fPart;
+            fRest = fRest - fPart;
+        }
+        if (fRest > 0 && fBoth > fCovered) {
+            const float fMissing = fBoth - fCovered;
+            const float fPart = fMissing < fRest ? fMissing : fRest;
+            pItem->m_fComponentValue =
+                pItem->m_fComponentValue + static_cast<float>(fPart * dOpenValue / dOpenQty);
+            fCovered = fCovered + fPart;
+        }
+        pItem->m_fLotQty = fCovered;
+        pLot->m_fQty = fInStock;
+        if (fInStock > 0)
+            pItem->m_pLots->Add(pLot);
+        else
+            delete pLot;
+    }
+    return TRUE;
+}
