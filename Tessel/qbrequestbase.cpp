@@ -5,7 +5,6 @@
 #include <string.h>
 
 #include <xercesc/util/PlatformUtils.hpp>
-#include <xercesc/util/TransService.hpp>
 #include <xercesc/util/XMLException.hpp>
 
 #include "Tessel/qbattrlist.h"
@@ -15,18 +14,6 @@
 #include "Tessel/qbxml.h"
 
 XERCES_CPP_NAMESPACE_USE
-
-namespace {
-
-CString XercesMessage(const XMLCh* text)
-{
-    if (text == NULL)
-        return CString();
-    TranscodeToStr utf8(text, "UTF-8");
-    return CString(reinterpret_cast<const char*>(utf8.str()));
-}
-
-}  // namespace
 
 CQbRequestBase::CQbRequestBase(const char* appName, const char* appId, const char* logFolder)
     : m_strAppName(appName ? appName : ""),
@@ -47,7 +34,9 @@ CQbRequestBase::CQbRequestBase(const char* appName, const char* appId, const cha
         CoUninitialize();
         CString message = "Error during Xerces-c Initialization.\n";
         message += "  Exception message:";
-        message += XercesMessage(e.getMessage());
+        // Not through the parser's transcoder: a failed start-up may be its very
+        // transcoding service.
+        message += XmlToAnsi(e.getMessage());
         throw CQbException(message);
     }
     m_pEventLog = new CQbEventLog(logFolder);
