@@ -1,0 +1,10 @@
+#pragma once
+// The removal tool's one door to the platform and to the access library: the
+// class library's strings, times, dialogs and controls, and every class of
+// the library.
+
+#include "platform/afx/afx.h"
+#include "platform/afx/afxwin.h"
+#include "platform/afx/afxcmn.h"
+#include "platform/afx/afxdlgs.h"
+#include "Tessel/tessel.h"
