@@ -221,6 +221,11 @@ public:
 private:
     /// Frees the lists and map a run made (they are null outside a run).
     void FreeRun();
+    /// Writes one line to the run's report; a failed write is remembered.
+    void WriteReportLine(const CString& line);
+
+    /// A write to the run's report failed; the run reports it at its end.
+    int m_bReportWriteFailed;
 
     CQuarnelDoc(const CQuarnelDoc&);
     CQuarnelDoc& operator=(const CQuarnelDoc&);

@@ -1,0 +1,378 @@
+// The valuation document's life, opening a company file, the stored progress
+// in the company's data extensions, the edition tests and the day boundaries.
+
+#include "Quarnel/quarneldoc.h"
+
+#include "Quarnel/quarneldlg.h"
+#include "Quarnel/quarnelitemlist.h"
+#include "Quarnel/registry.h"
+#include "Quarnel/txnlist.h"
+#include "Quarnel/uomset.h"
+#include "platform/win32/win32.h"
+
+namespace {
+
+const char kSingleUserText[] =
+    "Please switch your QuickBooks application to single-user mode.\n"
+    "This is a requirement of this software application.";
+const char kNoFileText[] = "No QuickBooks company file is open.";
+// The request processor refuses a single-user session on a file that
+// QuickBooks has open in multi-user mode with this code.
+const HRESULT kOpenInOtherMode = (HRESULT)0x80040410L;
+const char kDataExtType[] = "STR255TYPE";
+
+// A system folder (CSIDL_...), then "\Corvane", then the program's folder,
+// each level created in turn. Empty when the system cannot name the folder:
+// nothing is then made at the root of the disk.
+CString MakeProgramFolder(int nFolder, const char* pszLeaf)
+{
+    char szPath[MAX_PATH] = {0};
+    HRESULT hr = SHGetFolderPathA(NULL, nFolder | CSIDL_FLAG_CREATE, NULL, SHGFP_TYPE_CURRENT, szPath);
+    if (FAILED(hr) || szPath[0] == '\0')
+        return CString();
+    CString strFolder(szPath);
+    strFolder += "\\Corvane";
+    CreateDirectoryA(strFolder, NULL);
+    strFolder += "\\";
+    strFolder += pszLeaf;
+    CreateDirectoryA(strFolder, NULL);
+    return strFolder;
+}
+
+// The data-extension writes send their request without looking at the
+// answer; a value QuickBooks refused to store must not count as stored.
+BOOL StoredOrError(CQbConnection* pConnection, BOOL bSent, CString& strError)
+{
+    if (!bSent) {
+        strError = kNoFileText;
+        return FALSE;
+    }
+    if (pConnection->GetStatusCode() != 0) {
+        strError = pConnection->GetStatusMessage();
+        return FALSE;
+    }
+    return TRUE;
+}
+
+}  // namespace
+
+CQuarnelDoc::CQuarnelDoc()
+    : m_pConnection(NULL),
+      m_pLastExecTime(NULL),
+      m_pLastUpToDate(NULL),
+      m_pStartDate(NULL),
+      m_pCompany(NULL),
+      m_bNoStartDate(1),
+      m_pItems(NULL),
+      m_pItemReceipts(NULL),
+      m_pBills(NULL),
+      m_pChecks(NULL),
+      m_pAdjustments(NULL),
+      m_pTxns(NULL),
+      m_pBuilds(NULL),
+      m_pDayInvoices(NULL),
+      m_pDaySalesReceipts(NULL),
+      m_pDayAdjustments(NULL),
+      m_pDayCreditMemos(NULL),
+      m_pDayBuilds(NULL),
+      m_pDayBuildTxns(NULL),
+      m_bMultiCurrency(0),
+      m_pUnitOfMeasureSets(NULL),
+      m_pPurchaseCosts(NULL),
+      m_pOpeningItems(NULL),
+      m_pOpeningAssemblies(NULL),
+      m_pAssemblyItems(NULL),
+      m_pDlg(NULL),
+      m_bLogOpen(0),
+      m_bLogging(1),
+      m_bWriting(1),
+      m_bReportWriteFailed(0)
+{
+    m_strEdition = GetRegValue("Edition");
+    m_strDataFolder = MakeProgramFolder(CSIDL_APPDATA, "Quarnel");
+    m_strReportFolder = MakeProgramFolder(CSIDL_PERSONAL, "Quarnel Reports");
+}
+
+CQuarnelDoc::~CQuarnelDoc()
+{
+    FreeRun();
+    delete m_pConnection;
+    delete m_pLastExecTime;
+    delete m_pLastUpToDate;
+    delete m_pStartDate;
+    delete m_pCompany;
+    delete m_pUnitOfMeasureSets;
+    if (m_bLogOpen)
+        m_fileLog.Abort();
+}
+
+int CQuarnelDoc::OpenCompanyFile(const char* pszPath)
+{
+    m_strError.Empty();
+    if (m_pConnection != NULL) {
+        delete m_pConnection;
+        m_pConnection = NULL;
+    }
+
+    try {
+        m_pConnection = new CQbConnection(pszPath, "Quarnel", "Corvane", m_strDataFolder);
+        m_pConnection->Open(IsEnterpriseEdition() ? FALSE : TRUE);
+    } catch (CQbException e) {
+        if (m_pConnection != NULL && m_pConnection->GetOpenResult() == kOpenInOtherMode)
+            m_strError = kSingleUserText;
+        else
+            m_strError = e.GetErrorMessage();
+        delete m_pConnection;
+        m_pConnection = NULL;
+        return 0;
+    }
+
+    delete m_pCompany;
+    m_pCompany = NULL;
+    try {
+        m_pCompany = m_pConnection->QueryCompany();
+    } catch (CQbException e) {
+        m_strError = e.GetErrorMessage();
+        return 0;
+    }
+    if (m_pCompany == NULL)
+        return 0;
+
+    try {
+        LoadProgress();
+        if (!ReadPreferences())
+            return 0;
+    } catch (CQbException e) {
+        m_strError = e.GetErrorMessage();
+        return 0;
+    }
+    return 1;
+}
+
+int CQuarnelDoc::LoadProgress()
+{
+    delete m_pStartDate;
+    m_pStartDate = NULL;
+    delete m_pLastExecTime;
+    m_pLastExecTime = NULL;
+    delete m_pLastUpToDate;
+    m_pLastUpToDate = NULL;
+    m_bNoStartDate = 1;
+    if (m_pCompany == NULL)
+        return 1;
+
+    CQbField* pStart = m_pCompany->FindOwnDataExt("StartDate");
+    if (pStart != NULL) {
+        m_pStartDate = pStart->GetDate();
+        m_bNoStartDate = 0;
+    }
+
+    CQbField* pExec = m_pCompany->FindOwnDataExt("LastExecTime");
+    if (pExec != NULL)
+        m_pLastExecTime = pExec->GetDateTime();
+
+    CQbField* pUpTo = m_pCompany->FindOwnDataExt("LastUpToDate");
+    if (pUpTo != NULL) {
+        m_pLastUpToDate = pUpTo->GetDate();
+        if (m_pLastUpToDate != NULL) {
+            *m_pLastUpToDate = EndOfDay(*m_pLastUpToDate);
+            // A file that is started but not yet valued holds the day before
+            // its start date.
+            if (m_pStartDate != NULL && *m_pLastUpToDate < *m_pStartDate) {
+                delete m_pLastUpToDate;
+                m_pLastUpToDate = NULL;
+            }
+        }
+    }
+    return 1;
+}
+
+int CQuarnelDoc::ReadPreferences()
+{
+    if (m_pConnection == NULL) {
+        m_strError = kNoFileText;
+        return 0;
+    }
+    CQbObject* pPreferences = NULL;
+    CQbObjectList* pAssemblies = NULL;
+    try {
+        pPreferences = m_pConnection->GetPreferences();
+        if (pPreferences == NULL) {
+            m_strError = "Fail to retrieve the file configuration.";
+            return 0;
+        }
+        CString strOn = pPreferences->GetString("MultiCurrencyPreferences", "IsMultiCurrencyOn");
+        m_bMultiCurrency = (strOn == "true" || strOn == "1") ? 1 : 0;
+        if (m_bMultiCurrency)
+            m_strHomeCurrency = pPreferences->GetString("MultiCurrencyPreferences", "HomeCurrencyRef", "ListID");
+        else
+            m_strHomeCurrency.Empty();
+
+        if (m_pStartDate == NULL && IsProEdition()) {
+            pAssemblies = m_pConnection->QueryItemInventoryAssembly(NULL);
+            if (pAssemblies != NULL && pAssemblies->GetSize() > 0)
+                m_strError =
+                    "Assembly items are not supported in this edition and no calculation will be performed on "
+                    "them.  You can select to continue with this edition but calculation will only be "
+                    "performed on items other than the assembly item.";
+            delete pAssemblies;
+            pAssemblies = NULL;
+        }
+    } catch (CQbException e) {
+        m_strError = e.GetErrorMessage();
+        delete pAssemblies;
+        delete pPreferences;
+        return 0;
+    }
+    delete pPreferences;
+    return 1;
+}
+
+int CQuarnelDoc::DefineDataExtensions()
+{
+    if (m_pConnection == NULL) {
+        m_strError = kNoFileText;
+        return 0;
+    }
+    static const struct {
+        const char* pszName;
+        const char* pszAssignTo;
+    } kDefinitions[] = {
+        {"StartDate", "Company"},
+        {"LastExecTime", "Company"},
+        {"LastUpToDate", "Company"},
+        {"BuildValue", "BuildAssembly"},
+    };
+    try {
+        for (const auto& def : kDefinitions) {
+            if (!m_pConnection->OwnDataExtDefExists(def.pszName, kDataExtType, def.pszAssignTo))
+                m_pConnection->EnsureOwnDataExtDef(def.pszName, kDataExtType, def.pszAssignTo);
+        }
+    } catch (CQbException e) {
+        m_strError = e.GetErrorMessage();
+        return 0;
+    }
+    return 1;
+}
+
+int CQuarnelDoc::SaveStartDate()
+{
+    if (m_pStartDate == NULL)
+        return 0;
+    if (m_pConnection == NULL) {
+        m_strError = kNoFileText;
+        return 0;
+    }
+    if (m_pLastExecTime == NULL)
+        m_pLastExecTime = new CTime;
+    *m_pLastExecTime = CTime::GetCurrentTime();
+
+    try {
+        if (m_bNoStartDate) {
+            // The day before the start: nothing is valued yet. Stepping back
+            // from noon keeps to the calendar day across a clock change.
+            CTime dayBefore = EndOfDay(StartOfDay(*m_pStartDate) - CTimeSpan(0, 12, 0, 0));
+            if (!StoredOrError(m_pConnection, m_pConnection->AddOwnCompanyDataExtTime("StartDate", m_pStartDate),
+                               m_strError) ||
+                !StoredOrError(m_pConnection,
+                               m_pConnection->AddOwnCompanyDataExtTime("LastExecTime", m_pLastExecTime),
+                               m_strError) ||
+                !StoredOrError(m_pConnection, m_pConnection->AddOwnCompanyDataExtTime("LastUpToDate", &dayBefore),
+                               m_strError))
+                return 0;
+            // The values exist now: later stores modify them.
+            m_bNoStartDate = 0;
+        } else {
+            if (!StoredOrError(m_pConnection, m_pConnection->ModOwnCompanyDataExtTime("StartDate", m_pStartDate),
+                               m_strError) ||
+                !StoredOrError(m_pConnection,
+                               m_pConnection->ModOwnCompanyDataExtTime("LastExecTime", m_pLastExecTime),
+                               m_strError))
+                return 0;
+        }
+    } catch (CQbException e) {
+        m_strError = e.GetErrorMessage();
+        return 0;
+    }
+    return 1;
+}
+
+int CQuarnelDoc::SaveUpToDate()
+{
+    if (m_pLastUpToDate == NULL)
+        return 0;
+    if (!m_bWriting)
+        return 1;
+    if (m_pConnection == NULL) {
+        m_strError = kNoFileText;
+        return 0;
+    }
+    try {
+        if (!StoredOrError(m_pConnection, m_pConnection->ModOwnCompanyDataExtTime("LastUpToDate", m_pLastUpToDate),
+                           m_strError))
+            return 0;
+    } catch (CQbException e) {
+        m_strError = e.GetErrorMessage();
+        return 0;
+    }
+    PumpWaitingMessages();
+    return 1;
+}
+
+int CQuarnelDoc::IsEnterpriseEdition()
+{
+    return m_strEdition == "QBES" ? 1 : 0;
+}
+
+int CQuarnelDoc::IsPremierEdition()
+{
+    return m_strEdition == "QB_Premier" ? 1 : 0;
+}
+
+int CQuarnelDoc::IsProEdition()
+{
+    return (m_strEdition.IsEmpty() || m_strEdition == "QB_Pro") ? 1 : 0;
+}
+
+int CQuarnelDoc::ValuesAssemblies()
+{
+    return (IsPremierEdition() || IsEnterpriseEdition()) ? 1 : 0;
+}
+
+CString CQuarnelDoc::GetEdition()
+{
+    return m_strEdition;
+}
+
+void CQuarnelDoc::SetEdition(const char* pszEdition)
+{
+    m_strEdition = pszEdition != NULL ? pszEdition : "";
+}
+
+CTime CQuarnelDoc::EndOfDay(const CTime& t)
+{
+    return CTime(t.GetYear(), t.GetMonth(), t.GetDay(), 23, 59, 59, -1);
+}
+
+CTime CQuarnelDoc::StartOfDay(const CTime& t)
+{
+    return CTime(t.GetYear(), t.GetMonth(), t.GetDay(), 0, 0, 0, -1);
+}
+
+CTime CQuarnelDoc::NextDay(const CTime& t)
+{
+    // From noon a day of 23 or 25 hours still lands on the next date.
+    CTime noon(t.GetYear(), t.GetMonth(), t.GetDay(), 12, 0, 0, -1);
+    return EndOfDay(noon + CTimeSpan(1, 0, 0, 0));
+}
+
+CString CQuarnelDoc::GetDataFolder()
+{
+    return m_strDataFolder;
+}
+
+void CQuarnelDoc::ShowStatus(const char* pszText)
+{
+    if (m_pDlg != NULL)
+        m_pDlg->SetStatusText(pszText);
+}

@@ -1,0 +1,200 @@
+// The valuation run against the stand-in QuickBooks: days valued and stored
+// one by one, the report's name and sections, the run's lines in the
+// activity log, and the stops: a day whose posting fails, a day whose
+// storing fails, and a library failure before the first day.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "Quarnel/quarneldoc.h"
+#include "qbstandin/company.h"
+#include "qbstandin/valuation.h"
+#include "tests/quarnel/quarneldoc_test_support.h"
+#include "tests/support/testenv.h"
+
+namespace {
+
+const char kFixture[] = "quarnel_sales_over_three_days.xml";
+
+// The fixture with stand-in settings put in front of its records.
+std::string WithStandIn(const std::string& settings) {
+  std::string text = doctest::Fixture(kFixture);
+  text.insert(text.find("<Company>") + 9, "\n  <StandIn>" + settings + "</StandIn>");
+  return text;
+}
+
+std::string Section(const char* date, const std::string& lines) {
+  return std::string("\"FIFO Valuation on ") + date + "\"\n" +
+         "\"(List of items and the list of most recent transactions of their receiving)\"\n\n"
+         "\"Item\",\"Qty\",\"QB Value\",\"FIFO Value\"\n"
+         "\"\",\"\",\"\",\"\",\"Txn Type\",\"Ref Number\",\"Txn Date\",\"Qty\",\"Item Cost\"\n" +
+         lines + "\n\n\n";
+}
+
+const std::string kDay1 = Section("01/01/2011",
+                                  "\"Widget\",8.00,16.00,16.00\n"
+                                  "\"\",\"\",\"\",\"\",\"Bill\",\"B-1\",2011/01/01,8.00,2.000000\n");
+const std::string kDay2 = Section("01/02/2011",
+                                  "\"Widget\",7.00,14.00,14.00\n"
+                                  "\"\",\"\",\"\",\"\",\"Bill\",\"B-1\",2011/01/01,7.00,2.000000\n");
+const std::string kDay3 = Section("01/03/2011",
+                                  "\"Widget\",12.00,38.12,44.00\n"
+                                  "\"\",\"\",\"\",\"\",\"Bill\",\"B-2\",2011/01/03,10.00,4.000000\n"
+                                  "\"\",\"\",\"\",\"\",\"Bill\",\"B-1\",2011/01/01,2.00,2.000000\n");
+
+class RunTest : public ::testing::Test {
+ protected:
+  void Open(const std::string& fixture) {
+    qbw_ = doctest::MakeCompany(env_, "Three Day Books", fixture);
+    doc_ = std::make_unique<CQuarnelDoc>();
+    doc_->SetEdition("QB_Premier");
+    doc_->m_strPath = qbw_.c_str();
+    doc_->m_strTitle = "Three Day Books";
+    ASSERT_EQ(1, doc_->OpenCompanyFile(qbw_.c_str())) << doc_->m_strError;
+  }
+  BOOL Run(int day) {
+    CTime upTo(2011, 1, day, 23, 59, 59);
+    return doc_->Process(&upTo);
+  }
+  // Ends the session, so that the company file can be read directly.
+  void Close() { doc_.reset(); }
+  std::string Report() { return testenv::read_file(doctest::OnDisk(reportPath_)); }
+  std::vector<qbstandin::Record> Adjustments() {
+    qbstandin::CompanyFile file(qbw_);
+    std::vector<qbstandin::Record> posted;
+    for (const auto& r : file.records("InventoryAdjustment"))
+      if (r.memo == "FIFO valuation") posted.push_back(r);
+    return posted;
+  }
+
+  testenv::ScopedEnv env_;
+  std::string qbw_;
+  std::unique_ptr<CQuarnelDoc> doc_;
+  CString reportPath_;
+};
+
+}  // namespace
+
+TEST_F(RunTest, ValuesEachDayAndStoresIt) {
+  Open(doctest::Fixture(kFixture));
+  ASSERT_TRUE(Run(3)) << doc_->m_strError;
+  EXPECT_EQ("2011-01-03 23:59:59", doctest::Shown(doc_->m_pLastUpToDate));
+  // the run's lists are gone
+  EXPECT_EQ(nullptr, doc_->m_pItems);
+  EXPECT_EQ(nullptr, doc_->m_pTxns);
+  EXPECT_FALSE(doc_->m_fileReport.IsOpen());
+  reportPath_ = doc_->m_strReportPath;
+  const std::string log = testenv::read_file(doctest::OnDisk(doc_->GetDataFolder()) + "/activity.txt");
+  Close();
+
+  EXPECT_EQ(doctest::OnDisk(CString(env_.path("Documents").c_str())) +
+                "/Corvane/Quarnel Reports/Three Day Books/quarnel20110101_20110103.csv",
+            doctest::OnDisk(reportPath_));
+  EXPECT_EQ(kDay1 + kDay2 + kDay3, Report());
+  EXPECT_EQ(0u, log.find("Start date : 01/01/2011\n"
+                         "Last up to date : not specified\n"
+                         "New up to date : 01/03/2011\n"
+                         "MultiCurrency is turned off\n"))
+      << log;
+  EXPECT_EQ("2011-01-03T23:59:59+00:00", doctest::StoredProgress(qbw_)["LastUpToDate"]);
+
+  // only the 3rd needed an adjustment; QuickBooks now carries the FIFO value
+  auto posted = Adjustments();
+  ASSERT_EQ(1u, posted.size());
+  EXPECT_EQ("2011-01-03", posted[0].txn_date);
+  qbstandin::CompanyFile file(qbw_);
+  qbstandin::Valuation valuation(file);
+  auto positions = valuation.positions("2011-01-03", {"ItemInventory"});
+  ASSERT_EQ(1u, positions.size());
+  EXPECT_EQ(4400, positions[0].value.cents);
+}
+
+TEST_F(RunTest, NextRunStartsAfterTheLastValuedDay) {
+  Open(doctest::Fixture(kFixture));
+  ASSERT_TRUE(Run(2)) << doc_->m_strError;
+  // the 3rd alone, then the 4th, which has no transactions and no section
+  ASSERT_TRUE(Run(3)) << doc_->m_strError;
+  reportPath_ = doc_->m_strReportPath;
+  EXPECT_EQ(kDay3, Report());
+  EXPECT_EQ("quarnel20110103.csv", std::filesystem::path(doctest::OnDisk(reportPath_)).filename().string());
+  ASSERT_TRUE(Run(4)) << doc_->m_strError;
+  reportPath_ = doc_->m_strReportPath;
+  EXPECT_EQ("", Report());
+  EXPECT_EQ("quarnel20110104.csv", std::filesystem::path(doctest::OnDisk(reportPath_)).filename().string());
+  EXPECT_EQ("2011-01-04 23:59:59", doctest::Shown(doc_->m_pLastUpToDate));
+
+  // both runs went into one log, the first run's lines first
+  const std::string log = testenv::read_file(doctest::OnDisk(doc_->GetDataFolder()) + "/activity.txt");
+  const size_t second = log.find("Last up to date : 01/02/2011\nNew up to date : 01/03/2011\n");
+  ASSERT_NE(std::string::npos, second) << log;
+  EXPECT_LT(log.find("Last up to date : not specified\nNew up to date : 01/02/2011\n"), second);
+  Close();
+  EXPECT_EQ("2011-01-04T23:59:59+00:00", doctest::StoredProgress(qbw_)["LastUpToDate"]);
+}
+
+TEST_F(RunTest, FirstValuationOfANewFileStartsOnTheStartDay) {
+  // the same books, never valued: no data extensions yet
+  std::string fixture = doctest::Fixture(kFixture);
+  fixture.erase(fixture.find("    <DataExtRet>"), fixture.find("  </CompanyRet>") - fixture.find("    <DataExtRet>"));
+  while (fixture.find("<DataExtDefRet>") != std::string::npos) {
+    size_t from = fixture.find("  <DataExtDefRet>");
+    size_t to = fixture.find("</DataExtDefRet>\n") + 17;
+    fixture.erase(from, to - from);
+  }
+  Open(fixture);
+  ASSERT_EQ(1, doc_->m_bNoStartDate);
+  ASSERT_EQ(1, doc_->DefineDataExtensions()) << doc_->m_strError;
+  doc_->m_pStartDate = new CTime(2011, 1, 2, 0, 0, 0);
+  ASSERT_EQ(1, doc_->SaveStartDate()) << doc_->m_strError;
+  ASSERT_TRUE(Run(2)) << doc_->m_strError;
+  reportPath_ = doc_->m_strReportPath;
+  EXPECT_EQ("quarnel20110102.csv", std::filesystem::path(doctest::OnDisk(reportPath_)).filename().string());
+  EXPECT_EQ(kDay2, Report());
+  Close();
+  auto stored = doctest::StoredProgress(qbw_);
+  EXPECT_EQ("2011-01-02T00:00:00+00:00", stored["StartDate"]);
+  EXPECT_EQ("2011-01-02T23:59:59+00:00", stored["LastUpToDate"]);
+}
+
+TEST_F(RunTest, FailedPostingStopsTheRunKeepingTheDaysBefore) {
+  Open(WithStandIn("<Fault requestName=\"InventoryAdjustmentAddRq\" statusCode=\"3140\" "
+                   "statusMessage=\"There is an invalid reference.\"/>"));
+  EXPECT_FALSE(Run(4));
+  EXPECT_STREQ("There is an invalid reference.", doc_->m_strError);
+  EXPECT_EQ("2011-01-02 23:59:59", doctest::Shown(doc_->m_pLastUpToDate));
+  reportPath_ = doc_->m_strReportPath;
+  // the failed day has no section
+  EXPECT_EQ(kDay1 + kDay2, Report());
+  Close();
+  EXPECT_EQ("2011-01-02T23:59:59+00:00", doctest::StoredProgress(qbw_)["LastUpToDate"]);
+  EXPECT_TRUE(Adjustments().empty());
+}
+
+TEST_F(RunTest, FailedStoreOfTheFirstDayLeavesNothingValued) {
+  Open(WithStandIn("<Fault requestName=\"DataExtModRq\" statusCode=\"3120\" statusMessage=\"Object not found.\"/>"));
+  EXPECT_FALSE(Run(3));
+  EXPECT_STREQ("Object not found.", doc_->m_strError);
+  EXPECT_EQ(nullptr, doc_->m_pLastUpToDate);
+  Close();
+  EXPECT_EQ("2010-12-31T23:59:59+00:00", doctest::StoredProgress(qbw_)["LastUpToDate"]);
+}
+
+TEST_F(RunTest, LibraryFailureBeforeTheFirstDayValuesNothing) {
+  // opening sends three requests (host, company, preferences); the run's
+  // first query fails
+  Open(WithStandIn("<Fault request=\"4\" hresult=\"0x80040400\" description=\"The request could not be read.\"/>"));
+  EXPECT_FALSE(Run(3));
+  EXPECT_STREQ("The request could not be read.", doc_->m_strError);
+  EXPECT_EQ(nullptr, doc_->m_pLastUpToDate);
+  EXPECT_EQ(nullptr, doc_->m_pAssemblyItems);
+  EXPECT_TRUE(doc_->m_strReportPath.IsEmpty());
+}
+
+TEST_F(RunTest, RunWithoutStartDateIsRefused) {
+  Open(doctest::CompanyWithProgress({}));
+  EXPECT_FALSE(Run(3));
+  EXPECT_STREQ("Internal Error : 8001", doc_->m_strError);
+}
