@@ -318,7 +318,7 @@ TEST_F(QuarnelDocTest, FailedCompanyOrPreferencesQueryFailsTheOpen) {
        "Fail to retrieve the file configuration."},
       // the request processor fails the company query (the second request)
       {"<Fault request=\"2\" hresult=\"0x80040400\" description=\"Broken company query.\"/>",
-       "Broken company query."},
+       "Failure in sending XML : Error = 80040400, Broken company query.\n"},
   };
   int n = 0;
   for (const Case& c : cases) {

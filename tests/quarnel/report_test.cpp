@@ -108,14 +108,14 @@ TEST_F(ReportTest, SectionLines) {
 TEST_F(ReportTest, ReplacesAnEarlierReportOfTheSameName) {
   const CTime day(2010, 1, 5, 23, 59, 59);
   std::filesystem::create_directories(Folder());
-  testenv::write_file(Folder() + "/quarnel20100105.csv", std::string(5000, 'x'));
+  testenv::write_file(Folder() + "/quarnel20100105.csv", std::string(5000, '#'));
   CQuarnelItemList items;
   AddItem(items, "Widget", 0, 0);
   ASSERT_TRUE(doc_.OpenReport(day, day)) << doc_.m_strError;
   doc_.WriteReport(&items, day);
   doc_.m_fileReport.Close();
   const std::string text = testenv::read_file(Folder() + "/quarnel20100105.csv");
-  EXPECT_EQ(std::string::npos, text.find('x'));
+  EXPECT_EQ(std::string::npos, text.find('#'));
   EXPECT_EQ(0u, text.find("\"FIFO Valuation on 01/05/2010\"\n"));
 }
 

@@ -34,16 +34,21 @@ std::string Section(const char* date, const std::string& lines) {
          lines + "\n\n\n";
 }
 
+// The editions that value assemblies write a second section per day, here
+// without items: the company has no assemblies.
 const std::string kDay1 = Section("01/01/2011",
                                   "\"Widget\",8.00,16.00,16.00\n"
-                                  "\"\",\"\",\"\",\"\",\"Bill\",\"B-1\",2011/01/01,8.00,2.000000\n");
+                                  "\"\",\"\",\"\",\"\",\"Bill\",\"B-1\",2011/01/01,8.00,2.000000\n") +
+                          Section("01/01/2011", "");
 const std::string kDay2 = Section("01/02/2011",
                                   "\"Widget\",7.00,14.00,14.00\n"
-                                  "\"\",\"\",\"\",\"\",\"Bill\",\"B-1\",2011/01/01,7.00,2.000000\n");
+                                  "\"\",\"\",\"\",\"\",\"Bill\",\"B-1\",2011/01/01,7.00,2.000000\n") +
+                          Section("01/02/2011", "");
 const std::string kDay3 = Section("01/03/2011",
                                   "\"Widget\",12.00,38.12,44.00\n"
                                   "\"\",\"\",\"\",\"\",\"Bill\",\"B-2\",2011/01/03,10.00,4.000000\n"
-                                  "\"\",\"\",\"\",\"\",\"Bill\",\"B-1\",2011/01/01,2.00,2.000000\n");
+                                  "\"\",\"\",\"\",\"\",\"Bill\",\"B-1\",2011/01/01,2.00,2.000000\n") +
+                          Section("01/03/2011", "");
 
 class RunTest : public ::testing::Test {
  protected:
@@ -152,7 +157,13 @@ TEST_F(RunTest, FirstValuationOfANewFileStartsOnTheStartDay) {
   ASSERT_TRUE(Run(2)) << doc_->m_strError;
   reportPath_ = doc_->m_strReportPath;
   EXPECT_EQ("quarnel20110102.csv", std::filesystem::path(doctest::OnDisk(reportPath_)).filename().string());
-  EXPECT_EQ(kDay2, Report());
+  // the bill of the 1st lies before the start: QuickBooks' own value of the
+  // day before the start stands in for it
+  EXPECT_EQ(Section("01/02/2011",
+                    "\"Widget\",7.00,14.00,14.00\n"
+                    "\"\",\"\",\"\",\"\",\"Before FIFO\",\"\",2011/01/01,7.00,2.000000\n") +
+                Section("01/02/2011", ""),
+            Report());
   Close();
   auto stored = doctest::StoredProgress(qbw_);
   EXPECT_EQ("2011-01-02T00:00:00+00:00", stored["StartDate"]);
@@ -187,7 +198,7 @@ TEST_F(RunTest, LibraryFailureBeforeTheFirstDayValuesNothing) {
   // first query fails
   Open(WithStandIn("<Fault request=\"4\" hresult=\"0x80040400\" description=\"The request could not be read.\"/>"));
   EXPECT_FALSE(Run(3));
-  EXPECT_STREQ("The request could not be read.", doc_->m_strError);
+  EXPECT_STREQ("Failure in sending XML : Error = 80040400, The request could not be read.\n", doc_->m_strError);
   EXPECT_EQ(nullptr, doc_->m_pLastUpToDate);
   EXPECT_EQ(nullptr, doc_->m_pAssemblyItems);
   EXPECT_TRUE(doc_->m_strReportPath.IsEmpty());
