@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -202,6 +203,46 @@ TEST_F(RunTest, LibraryFailureBeforeTheFirstDayValuesNothing) {
   EXPECT_EQ(nullptr, doc_->m_pLastUpToDate);
   EXPECT_EQ(nullptr, doc_->m_pAssemblyItems);
   EXPECT_TRUE(doc_->m_strReportPath.IsEmpty());
+}
+
+TEST_F(RunTest, ValuesEveryDateAcrossClockChanges) {
+  env_.set_zone("EST5EDT,M3.2.0,M11.1.0");
+  struct Case {
+    const char* what;
+    const char* start, *before;
+    int month, lastDay;
+    std::vector<std::string> days;
+  };
+  const Case cases[] = {
+      // the 14th has 23 hours: 24 hours after the 13th's end is the 15th
+      {"spring forward", "2010-03-13T00:00:00-05:00", "2010-03-12T23:59:59-05:00", 3, 15,
+       {"03/13/2010", "03/14/2010", "03/15/2010"}},
+      // the 7th has 25 hours
+      {"fall back", "2010-11-06T00:00:00-05:00", "2010-11-05T23:59:59-05:00", 11, 8,
+       {"11/06/2010", "11/07/2010", "11/08/2010"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Open(doctest::CompanyWithProgress({{"StartDate", c.start}, {"LastUpToDate", c.before}}));
+    CTime upTo(2010, c.month, c.lastDay, 23, 59, 59);
+    ASSERT_TRUE(doc_->Process(&upTo)) << doc_->m_strError;
+    EXPECT_EQ(doctest::Shown(&upTo), doctest::Shown(doc_->m_pLastUpToDate));
+    const std::string log = testenv::read_file(doctest::OnDisk(doc_->GetDataFolder()) + "/activity.txt");
+    size_t at = 0;
+    for (const std::string& day : c.days) {
+      at = log.find("Processing Day " + day + "\n", at);
+      EXPECT_NE(std::string::npos, at) << day << "\n" << log;
+    }
+    size_t days = 0;
+    for (size_t p = log.find("Processing Day "); p != std::string::npos; p = log.find("Processing Day ", p + 1))
+      ++days;
+    EXPECT_EQ(c.days.size(), days) << log;
+    Close();
+    char stored[40];
+    snprintf(stored, sizeof stored, "2010-%02d-%02dT23:59:59-05:00", c.month, c.lastDay);
+    EXPECT_EQ(stored, doctest::StoredProgress(qbw_)["LastUpToDate"]);
+    std::filesystem::remove(qbw_);
+  }
 }
 
 TEST_F(RunTest, RunWithoutStartDateIsRefused) {
