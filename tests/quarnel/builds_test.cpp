@@ -1,0 +1,138 @@
+// Assembly builds through a whole run against the stand-in QuickBooks: a
+// build valued from the FIFO cost of the component units it took, its value
+// stored on the build, the value moved from the components into the
+// assembly, and a sale of the assembly the same day. Figures are worked by
+// hand in the fixture.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Quarnel/quarneldoc.h"
+#include "Quarnel/quarnelitem.h"
+#include "Quarnel/quarnelitemlist.h"
+#include "Quarnel/txnlist.h"
+#include "tests/quarnel/fifo_test_support.h"
+#include "tests/support/testenv.h"
+
+TEST(AssemblyBuilds, BuildIsValuedFromItsComponentsFifoCost)
+{
+    testenv::ScopedEnv env;
+    const std::string qbw = fifotest::MakeCompany(env, "fifo_build_from_component_lots.xml");
+    auto doc = fifotest::OpenDoc(qbw, "QB_Premier");
+    ASSERT_TRUE(fifotest::FirstRun(*doc, 2024, 3, 1, 2024, 3, 3)) << doc->m_strError;
+
+    // 2 Widgets at 2.00, 4 Bolts at 0.50 and 2 Labels at 0.50.
+    EXPECT_EQ("7.000000", fifotest::StoredTxnValue(qbw, "BuildAssembly", "K-1", "BuildValue"));
+    EXPECT_EQ("none", fifotest::StoredTxnValue(qbw, "BuildAssembly", "K-2", "BuildValue"));
+
+    const auto posted = fifotest::PostedAdjustments(qbw);
+    ASSERT_EQ(2u, posted.size());
+    // The build comes first, on the assembly's asset account.
+    EXPECT_EQ("2024-03-03", posted[0].date);
+    EXPECT_EQ("Inventory Asset", posted[0].account);
+    EXPECT_EQ("", posted[0].className);
+    EXPECT_EQ("", posted[0].customer);
+    const std::vector<std::pair<std::string, std::string>> build = {
+        {"Widget", "2.00"}, {"Bolt", "1.00"}, {"Kit", "-3.00"}};
+    EXPECT_EQ(build, posted[0].lines);
+    // Then the sale books what is left of the Kit's gap.
+    EXPECT_EQ("Cost of Goods Sold", posted[1].account);
+    EXPECT_EQ("Marina Cafe", posted[1].customer);
+    const std::vector<std::pair<std::string, std::string>> sale = {{"Kit", "2.00"}};
+    EXPECT_EQ(sale, posted[1].lines);
+
+    const auto books = fifotest::Books(qbw, "2024-03-03");
+    EXPECT_EQ("6/20.00", books.at("Widget"));
+    EXPECT_EQ("16/13.00", books.at("Bolt"));
+    EXPECT_EQ("1/3.50", books.at("Kit"));
+}
+
+TEST(AssemblyBuilds, ProEditionValuesNoBuilds)
+{
+    // Without the editions that value assemblies the build is not read: no
+    // value is stored and the assembly is left alone.
+    testenv::ScopedEnv env;
+    const std::string qbw = fifotest::MakeCompany(env, "fifo_build_from_component_lots.xml");
+    auto doc = fifotest::OpenDoc(qbw, "QB_Pro");
+    ASSERT_TRUE(fifotest::FirstRun(*doc, 2024, 3, 1, 2024, 3, 3)) << doc->m_strError;
+    EXPECT_EQ("none", fifotest::StoredTxnValue(qbw, "BuildAssembly", "K-1", "BuildValue"));
+    for (const auto& p : fifotest::PostedAdjustments(qbw))
+        for (const auto& line : p.lines)
+            EXPECT_NE("Kit", line.first);
+}
+
+namespace {
+
+// A build record of the day held in memory.
+CQbObject* Build(const char* id, const char* assembly, const char* qty,
+                 std::initializer_list<std::pair<const char*, const char*>> components)
+{
+    CQbObject* b = new CQbObject;
+    b->SetType("BuildAssembly");
+    b->Add("TxnID", id);
+    CQbFieldList* ref = new CQbFieldList;
+    ref->Add("FullName", assembly);
+    b->Add("ItemInventoryAssemblyRef", ref);
+    b->Add("TxnDate", "2024-03-03");
+    b->Add("QuantityToBuild", qty);
+    for (const auto& c : components) {
+        CQbFieldList* line = new CQbFieldList;
+        line->AddRef("ItemRef", "FullName", c.first);
+        line->Add("QuantityNeeded", c.second);
+        b->Add("ComponentItemLineRet", line);
+    }
+    return b;
+}
+
+CQuarnelItem* Item(CQuarnelItemList& list, const char* name, float componentQty, float componentValue)
+{
+    CQuarnelItem* item = new CQuarnelItem;
+    item->m_strName = name;
+    item->m_fComponentQty = componentQty;
+    item->m_fComponentValue = componentValue;
+    list.Add(item);
+    return item;
+}
+
+}  // namespace
+
+TEST(AssemblyBuilds, AssemblyUsedAsComponentWaitsForItsOwnBuild)
+{
+    // Pack is built from Kits that are built the same day: the Kit build is
+    // valued in pass 0, the Pack build only in pass 1, once Kit is settled.
+    testenv::ScopedEnv env;
+    CQuarnelDoc doc;
+    CQbObjectList records;
+    records.Add(Build("T-2", "Pack", "1", {{"Kit", "2"}, {"Service Call", "1"}}));
+    records.Add(Build("T-1", "Kit", "2", {{"Widget", "4"}}));
+    doc.m_pDayBuildTxns = new CTxnList;
+    doc.m_pDayBuildTxns->AddTxns(TXN_BUILD_ASSEMBLY, &records);
+
+    CQuarnelItemList inventory;
+    Item(inventory, "Widget", 4, 12)->m_bSettled = 1;
+    CQuarnelItemList assemblies;
+    CQuarnelItem* kit = Item(assemblies, "Kit", 2, 0);
+    CQuarnelItem* pack = Item(assemblies, "Pack", 0, 0);
+
+    EXPECT_EQ(2, doc.ValueBuilds(&inventory, &assemblies, 0));
+    CTxn* packBuild = doc.m_pDayBuildTxns->GetAt(0);
+    CTxn* kitBuild = doc.m_pDayBuildTxns->GetAt(1);
+    EXPECT_TRUE(kitBuild->m_bBuildValueKnown);
+    EXPECT_FLOAT_EQ(12, kitBuild->m_fBuildValue);
+    EXPECT_FALSE(packBuild->m_bBuildValueKnown);
+    EXPECT_TRUE(kit->m_bWantLots);
+    EXPECT_FALSE(pack->m_bWantLots);
+    EXPECT_FLOAT_EQ(2, kit->m_fBuiltQty);
+
+    // Between the passes the walk would give Kit its build lot: 2 at 6.00.
+    kit->m_fComponentValue = 12;
+    doc.ValueBuilds(&inventory, &assemblies, 1);
+    EXPECT_TRUE(packBuild->m_bBuildValueKnown);
+    // Service Call is in neither list nor a purchase cost: it adds nothing.
+    EXPECT_FLOAT_EQ(12, packBuild->m_fBuildValue);
+    EXPECT_EQ(1, pack->m_nBuildPass);
+    EXPECT_EQ(0, kit->m_nBuildPass);
+    EXPECT_TRUE(doc.m_pDayBuildTxns->AllBuildsValued());
+    delete doc.m_pDayBuildTxns;
+    doc.m_pDayBuildTxns = nullptr;
+}

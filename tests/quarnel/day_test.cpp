@@ -1,0 +1,154 @@
+// One day's valuation through whole runs against the stand-in QuickBooks:
+// the FIFO value of what is left after a sale against QuickBooks' average
+// cost, the adjustments posted per account and class, pending sales, days
+// with nothing to value, and a refused post that ends the day and the run.
+// Figures are worked by hand in the fixtures.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Quarnel/quarneldoc.h"
+#include "tests/quarnel/fifo_test_support.h"
+#include "tests/support/testenv.h"
+
+namespace {
+
+using Lines = std::vector<std::pair<std::string, std::string>>;
+
+std::string Shown(const CTime* t)
+{
+    return t == nullptr ? "none" : std::string(static_cast<LPCTSTR>(t->Format("%Y-%m-%d %H:%M:%S")));
+}
+
+std::string OnDisk(const CString& path)
+{
+    std::string s(static_cast<LPCTSTR>(path));
+    for (char& c : s)
+        if (c == '\\')
+            c = '/';
+    return s;
+}
+
+int Count(const std::string& text, const std::string& what)
+{
+    int n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        n++;
+    return n;
+}
+
+}  // namespace
+
+TEST(DayValuation, SaleLeavesTheNewestLotsAndBooksTheGap)
+{
+    testenv::ScopedEnv env;
+    const std::string qbw = fifotest::MakeCompany(env, "fifo_newest_lots_left_after_sale.xml");
+    // QuickBooks' average cost before the run: 8 left at 6.00.
+    EXPECT_EQ("8/48.00", fifotest::Books(qbw, "2024-03-03").at("Widget"));
+
+    auto doc = fifotest::OpenDoc(qbw);
+    ASSERT_TRUE(fifotest::FirstRun(*doc, 2024, 3, 1, 2024, 3, 3)) << doc->m_strError;
+    EXPECT_EQ("2024-03-03 23:59:59", Shown(doc->m_pLastUpToDate));
+
+    // One adjustment for the one sale that is not pending.
+    const auto posted = fifotest::PostedAdjustments(qbw);
+    ASSERT_EQ(1u, posted.size());
+    EXPECT_EQ("2024-03-03", posted[0].date);
+    EXPECT_EQ("Cost of Goods Sold", posted[0].account);
+    EXPECT_EQ("", posted[0].className);
+    EXPECT_EQ("Marina Cafe", posted[0].customer);
+    EXPECT_EQ((Lines{{"Widget", "8.00"}}), posted[0].lines);
+    // The 8 newest units at 7.00.
+    EXPECT_EQ("8/56.00", fifotest::Books(qbw, "2024-03-03").at("Widget"));
+
+    // The posted text is the new total, formatted to the cent.
+    const std::string events = testenv::read_file(OnDisk(doc->GetDataFolder()) + "/qbevent.log");
+    EXPECT_EQ(1, Count(events, "<NewValue>56.00</NewValue>"));
+
+    // Everything of the day is gone with it.
+    EXPECT_EQ(nullptr, doc->m_pDayInvoices);
+    EXPECT_EQ(nullptr, doc->m_pDayBuildTxns);
+}
+
+TEST(DayValuation, DayWithoutSalesReadsNoValuationAndStillCounts)
+{
+    testenv::ScopedEnv env;
+    const std::string qbw = fifotest::MakeCompany(env, "fifo_newest_lots_left_after_sale.xml");
+    auto doc = fifotest::OpenDoc(qbw);
+    // March 1 and 2 only bring stock in.
+    ASSERT_TRUE(fifotest::FirstRun(*doc, 2024, 3, 1, 2024, 3, 2)) << doc->m_strError;
+    EXPECT_EQ("2024-03-02 23:59:59", Shown(doc->m_pLastUpToDate));
+    const std::string log = OnDisk(doc->GetDataFolder()) + "/qbevent.log";
+    EXPECT_EQ(0, Count(testenv::read_file(log), "GeneralSummaryReportQueryRq"));
+    EXPECT_TRUE(fifotest::PostedAdjustments(qbw).empty());
+
+    ASSERT_TRUE(fifotest::NextRun(*doc, 2024, 3, 3)) << doc->m_strError;
+    EXPECT_LT(0, Count(testenv::read_file(log), "GeneralSummaryReportQueryRq"));
+    EXPECT_EQ(1u, fifotest::PostedAdjustments(qbw).size());
+}
+
+TEST(DayValuation, SaleIsPostedPerAccountAndClass)
+{
+    testenv::ScopedEnv env;
+    const std::string qbw = fifotest::MakeCompany(env, "fifo_sale_over_two_accounts_and_classes.xml");
+    auto doc = fifotest::OpenDoc(qbw);
+    ASSERT_TRUE(fifotest::FirstRun(*doc, 2024, 3, 1, 2024, 3, 3)) << doc->m_strError;
+
+    // In the order of the account list and, within it, of the class list;
+    // each line of Widget carries half of its gap of 6.00.
+    const auto posted = fifotest::PostedAdjustments(qbw);
+    ASSERT_EQ(3u, posted.size());
+    struct Expected {
+        const char* account;
+        const char* className;
+        Lines lines;
+    };
+    const Expected expected[] = {
+        {"Cost of Goods Sold", "", {{"Widget", "3.00"}}},
+        {"Cost of Goods Sold", "Retail", {{"Widget", "3.00"}}},
+        {"COGS Hardware", "", {{"Bolt", "2.50"}}},
+    };
+    for (size_t i = 0; i < posted.size(); i++) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(expected[i].account, posted[i].account);
+        EXPECT_EQ(expected[i].className, posted[i].className);
+        EXPECT_EQ("Ship Repairs", posted[i].customer);
+        EXPECT_EQ(expected[i].lines, posted[i].lines);
+    }
+    const auto books = fifotest::Books(qbw, "2024-03-03");
+    EXPECT_EQ("4/32.00", books.at("Widget"));
+    EXPECT_EQ("15/25.00", books.at("Bolt"));
+}
+
+TEST(DayValuation, RefusedPostEndsTheDayAndTheRun)
+{
+    testenv::ScopedEnv env;
+    const std::string qbw = fifotest::MakeCompany(env, "fifo_newest_lots_left_after_sale.xml");
+    const char kRefusal[] = "There is an invalid reference to QuickBooks Account \"Cost of Goods Sold\".";
+    {
+        qbstandin::CompanyFile file(qbw);
+        qbstandin::Fault fault;
+        fault.request_name = "InventoryAdjustmentAddRq";
+        fault.status_code = 3140;
+        fault.status_message = kRefusal;
+        file.set_faults({fault});
+    }
+    auto doc = fifotest::OpenDoc(qbw);
+    EXPECT_FALSE(fifotest::FirstRun(*doc, 2024, 3, 1, 2024, 3, 3));
+    EXPECT_STREQ(kRefusal, doc->m_strError);
+    // The days before stay valued and stored; the failed one does not.
+    EXPECT_EQ("2024-03-02 23:59:59", Shown(doc->m_pLastUpToDate));
+    EXPECT_TRUE(fifotest::PostedAdjustments(qbw).empty());
+    EXPECT_EQ("8/48.00", fifotest::Books(qbw, "2024-03-03").at("Widget"));
+
+    // Once QuickBooks takes it, the next run values the failed day.
+    {
+        qbstandin::CompanyFile file(qbw);
+        file.set_faults({});
+    }
+    ASSERT_TRUE(fifotest::NextRun(*doc, 2024, 3, 3)) << doc->m_strError;
+    EXPECT_EQ("2024-03-03 23:59:59", Shown(doc->m_pLastUpToDate));
+    EXPECT_EQ(1u, fifotest::PostedAdjustments(qbw).size());
+    EXPECT_EQ("8/56.00", fifotest::Books(qbw, "2024-03-03").at("Widget"));
+}
