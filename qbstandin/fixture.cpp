@@ -62,6 +62,12 @@ const std::set<std::string>& numeric_fields() {
   return names;
 }
 
+// The transactions whose Ret carries IsPending.
+const std::set<std::string>& pending_types() {
+  static const std::set<std::string> names = {"Invoice", "SalesReceipt", "CreditMemo", "BuildAssembly"};
+  return names;
+}
+
 class FixtureReader {
  public:
   explicit FixtureReader(CompanyFile& file) : file_(file) {}
@@ -283,6 +289,14 @@ class FixtureReader {
       if (!e.ret.child("TxnDate")) throw refused(e.where + ": TxnDate missing");
       e.record.txn_date = e.ret.child_text("TxnDate");
       e.record.memo = e.ret.child_text("Memo");
+      if (const xml::Element* pending = e.ret.child("IsPending")) {
+        // Only sales and builds can wait as pending; the books would otherwise
+        // leave out a purchase or adjustment QuickBooks always counts.
+        if (!pending_types().count(e.type->name))
+          throw refused(e.where + ": IsPending: a " + std::string(e.type->name) + " has no pending state");
+        if (pending->text != "true" && pending->text != "false")
+          throw refused(e.where + ": IsPending \"" + pending->text + "\" is neither true nor false");
+      }
       e.record.pending = e.ret.child_text("IsPending") == "true";
       fill_line_ids(e.ret, *e.type);
     } else {
@@ -331,8 +345,12 @@ class FixtureReader {
           throw refused(e.where + ": " + c.name + " \"" + c.text + "\" is no date (YYYY-MM-DD)");
         if ((c.name == "TimeCreated" || c.name == "TimeModified") && !is_valid_date_time(c.text))
           throw refused(e.where + ": " + c.name + " \"" + c.text + "\" is no date and time");
-        if (numeric_fields().count(c.name) && !parse_quantity(c.text))
-          throw refused(e.where + ": " + c.name + " \"" + c.text + "\" is no number");
+        if (numeric_fields().count(c.name)) {
+          const std::optional<Quantity> number = parse_quantity(c.text);
+          if (!number) throw refused(e.where + ": " + c.name + " \"" + c.text + "\" is no number");
+          if (!within_limits(*number))
+            throw refused(e.where + ": " + c.name + " \"" + c.text + "\" is out of range (10000000000 or more)");
+        }
       } else {
         check_fields(e, c);
       }

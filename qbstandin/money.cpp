@@ -10,6 +10,8 @@ namespace {
 
 // Largest value that can take one more digit (and a rounding step) safely.
 constexpr int64_t kMaxMagnitude = (INT64_MAX - 10) / 10;
+// Magnitude (exclusive) of the amounts and quantities taken from outside.
+constexpr int64_t kLimit = 10000000000;
 
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
@@ -110,6 +112,10 @@ std::optional<Quantity> parse_quantity(const std::string& text) {
 std::string format_money(Money m) { return format_scaled(m.cents, 100, 2, 2); }
 
 std::string format_quantity(Quantity q) { return format_scaled(q.units, Quantity::kScale, 0, 5); }
+
+bool within_limits(Money m) { return m.cents > -kLimit * 100 && m.cents < kLimit * 100; }
+
+bool within_limits(Quantity q) { return q.units > -kLimit * Quantity::kScale && q.units < kLimit * Quantity::kScale; }
 
 Money round_cents(Money value, Quantity part, Quantity whole) {
   __int128 n = static_cast<__int128>(value.cents) * part.units;

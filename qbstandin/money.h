@@ -44,6 +44,12 @@ std::string format_money(Money m);
 /// "12", "2.5", "-0.125": as few decimals as the value needs.
 std::string format_quantity(Quantity q);
 
+/// Whether an amount or quantity from outside (a request, a fixture) is below
+/// 10^10 in magnitude, the stand-in's limit: the books add up a whole history
+/// in 64 bits, and larger figures could overflow them.
+bool within_limits(Money m);
+bool within_limits(Quantity q);
+
 /// value * part / whole, rounded to the cent half away from zero (a sale of
 /// `part` out of `whole` on hand worth `value`). whole must not be zero.
 Money round_cents(Money value, Quantity part, Quantity whole);

@@ -56,17 +56,22 @@ void check_enum(const xml::Element* e, const std::vector<std::string>& values) {
   if (e && (!e->children.empty() || !one_of(e->text, values))) invalid();
 }
 
+}  // namespace
+
 // Children in order, each slot at most once (a choice counting as one slot).
-void check_order(const xml::Element& request) {
+void validate_general_summary_report(const xml::Element& request, int version) {
   size_t slot = 0;
   bool first = true;
   for (const xml::Element& c : request.children) {
     size_t s = slot;
     while (s < kRequestOrder.size() && !one_of(c.name, kRequestOrder[s])) ++s;
     if (s == kRequestOrder.size() || (s == slot && !first)) invalid();
+    if (!c.attributes.empty()) invalid();
     slot = s;
     first = false;
   }
+  // DisplayReport came with 3.0.
+  if (request.child("DisplayReport") && version < 30) invalid();
   if (request.children.empty() || request.children.front().name != "GeneralSummaryReportType") invalid();
   check_enum(request.child("DisplayReport"), {"true", "false"});
   check_enum(request.child("ReturnRows"), {"ActiveOnly", "NonZero", "All"});
@@ -95,6 +100,8 @@ void check_order(const xml::Element& request) {
     }
   }
 }
+
+namespace {
 
 bool valid_date(const std::string& text) {
   if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
@@ -302,7 +309,6 @@ std::vector<std::string> types_for(const std::string& item_type) {
 }  // namespace
 
 xml::Element general_summary_report(Session& session, const xml::Element& request) {
-  check_order(request);
   const std::string type = request.child_text("GeneralSummaryReportType");
   if (type != "InventoryValuationSummary") {
     return status_reply(request, 3250, "Error",

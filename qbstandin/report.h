@@ -9,8 +9,12 @@ namespace qbstandin {
 
 /// Answers one GeneralSummaryReportQueryRq element: the GeneralSummaryReportQueryRs
 /// element with its status attributes (requestID echoed when given) and, on
-/// success, its ReportRet. Throws StandInError(kParseError) when the request's
-/// elements break the schema order.
+/// success, its ReportRet. The request must have passed
+/// validate_general_summary_report.
 xml::Element general_summary_report(Session& session, const xml::Element& request);
+/// Checks a GeneralSummaryReportQueryRq element against the schema of the
+/// qbXML version (in tenths, "13.0" is 130) before any request of its
+/// document runs; throws StandInError(kParseError) when it breaks it.
+void validate_general_summary_report(const xml::Element& request, int version);
 
 }  // namespace qbstandin

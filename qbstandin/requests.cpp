@@ -76,10 +76,12 @@ void check_bool(const xml::Element* leaf) { check_enum(leaf, {"true", "false"});
 void check_positive_int(const xml::Element* leaf) {
   if (!leaf) return;
   const std::string& t = leaf->text;
-  if (t.empty() || t.size() > 9) invalid();
+  // INTTYPE: a 32-bit signed integer.
+  if (t.empty() || t.size() > 10) invalid();
   for (char c : t)
     if (!std::isdigit(static_cast<unsigned char>(c))) invalid();
-  if (std::stoi(t) < 1) invalid();
+  const long long n = std::stoll(t);
+  if (n < 1 || n > 2147483647LL) invalid();
 }
 
 void check_date(const xml::Element* leaf) {
@@ -136,9 +138,11 @@ const std::vector<Handler>& handlers() {
     requests::add_txn_handlers(t);
     requests::add_dataext_handlers(t);
     requests::add_write_handlers(t);
-    // The report checks its own elements when it runs (report.cpp).
     t.push_back({"GeneralSummaryReportQueryRq", 20, false,
-                 [](const xml::Element& rq, int) { requests::check_attributes(rq, {"requestID"}); },
+                 [](const xml::Element& rq, int version) {
+                   requests::check_attributes(rq, {"requestID"});
+                   validate_general_summary_report(rq, version);
+                 },
                  [](requests::Context& ctx, const xml::Element& rq) {
                    return general_summary_report(ctx.session, rq);
                  }});
@@ -246,6 +250,7 @@ std::string process_request_document(Session& session, const std::string& docume
       CompanyFile::Transaction txn(*session.file);
       rs = plan[i]->run(ctx, rq);
       txn.commit();
+      if (plan[i]->after_commit) plan[i]->after_commit(ctx, rs);
     } else {
       rs = plan[i]->run(ctx, rq);
     }

@@ -30,6 +30,9 @@ struct Handler {
   /// Throws StandInError(kParseError) when the request breaks the schema.
   std::function<void(const xml::Element& rq, int version)> validate;
   std::function<xml::Element(Context&, const xml::Element& rq)> run;
+  /// For a write: completes the reply once the write is committed, when the
+  /// books (which see only committed writes) hold it.
+  std::function<void(Context&, xml::Element& rs)> after_commit = nullptr;
 };
 
 void add_session_handlers(std::vector<Handler>& table);   // requests_lists.cpp
@@ -121,5 +124,11 @@ bool matches_ref_filter(const xml::Element& ret, const xml::Element& filter,
 /// A record found by ListID or FullName of a reference element, among `types`.
 std::optional<Record> resolve_ref(CompanyFile& file, const xml::Element& ref,
                                   const std::vector<std::string>& types);
+
+// ---- Transactions (requests_txns.cpp) ----
+
+/// Gives each InventoryAdjustmentLineRet of `ret` that records no
+/// ValueDifference (a quantity line) the value the books give it now.
+void fill_adjustment_values(Context& ctx, xml::Element& ret);
 
 }  // namespace qbstandin::requests

@@ -3,8 +3,10 @@
 // only when IncludeLineItems (IncludeComponentLineItems for builds) is true;
 // a date range includes both of its days.
 
+#include "qbstandin/money.h"
 #include "qbstandin/records.h"
 #include "qbstandin/requests_internal.h"
+#include "qbstandin/valuation.h"
 
 namespace qbstandin::requests {
 
@@ -108,6 +110,8 @@ xml::Element run_txn(const TxnQuery& q, Context& ctx, const xml::Element& rq) {
     xml::Element ret = record_ret(ctx.file(), r, rq);
     if (!lines)
       for (const char* l : type->lines) ret.remove_children(l);
+    else if (r.type == "InventoryAdjustment")
+      fill_adjustment_values(ctx, ret);
     return ret;
   };
   plan.select = [&q, &ctx, &rq]() { return select_txns(q, ctx, rq); };
@@ -115,6 +119,21 @@ xml::Element run_txn(const TxnQuery& q, Context& ctx, const xml::Element& rq) {
 }
 
 }  // namespace
+
+void fill_adjustment_values(Context& ctx, xml::Element& ret) {
+  // A quantity line is stored with its quantity alone, since its value follows
+  // the running average wherever the books change before it; QuickBooks'
+  // line always carries the value, so it is read from the books as they are.
+  const std::string id = ret.child_text("TxnID");
+  int index = 0;
+  for (xml::Element& line : ret.children) {
+    if (line.name != "InventoryAdjustmentLineRet") continue;
+    const int at = index++;
+    if (line.child("ValueDifference")) continue;
+    const Money change = ctx.session.valuation_cache().line_value_change(id, at).value_or(Money{});
+    line.add("ValueDifference", format_money(change));
+  }
+}
 
 void add_txn_handlers(std::vector<Handler>& table) {
   static const TxnQuery queries[] = {

@@ -17,11 +17,15 @@ namespace qbstandin::requests {
 namespace {
 
 void check_quantity(const xml::Element* leaf) {
-  if (leaf && !parse_quantity(leaf->text)) invalid();
+  if (!leaf) return;
+  const std::optional<Quantity> q = parse_quantity(leaf->text);
+  if (!q || !within_limits(*q)) invalid();
 }
 
 void check_amount(const xml::Element* leaf) {
-  if (leaf && !parse_money(leaf->text)) invalid();
+  if (!leaf) return;
+  const std::optional<Money> m = parse_money(leaf->text);
+  if (!m || !within_limits(*m)) invalid();
 }
 
 void validate_line(const xml::Element& line, int version) {
@@ -198,7 +202,10 @@ xml::Element delete_txn(Context& ctx, const xml::Element& rq) {
 }  // namespace
 
 void add_write_handlers(std::vector<Handler>& table) {
-  table.push_back({"InventoryAdjustmentAddRq", 20, true, validate_adjustment, add_adjustment});
+  table.push_back({"InventoryAdjustmentAddRq", 20, true, validate_adjustment, add_adjustment,
+                   [](Context& ctx, xml::Element& rs) {
+                     if (xml::Element* ret = rs.child("InventoryAdjustmentRet")) fill_adjustment_values(ctx, *ret);
+                   }});
   table.push_back({"TxnDelRq", 11, true,
                    [](const xml::Element& rq, int version) {
                      check_attributes(rq, {"requestID"});

@@ -533,4 +533,16 @@ std::vector<ItemPosition> Valuation::positions(const std::string& date, const st
   return out;
 }
 
+std::optional<Money> Valuation::line_value_change(const std::string& txn_id, int line) {
+  impl_->refresh();
+  auto txn = impl_->txns.find(txn_id);
+  if (txn == impl_->txns.end()) return std::nullopt;
+  for (const auto& [item, key] : txn->second.lines) {
+    if (key.line != line) continue;
+    const std::vector<Event>& book = impl_->books.at(item);
+    return Money{book[Impl::index_of(book, key)].change};
+  }
+  return std::nullopt;
+}
+
 }  // namespace qbstandin

@@ -50,6 +50,10 @@ class Valuation {
   /// both when `types` is empty), in the order of their FullName.
   std::vector<ItemPosition> positions(const std::string& date,
                                       const std::vector<std::string>& types = {});
+  /// The value change the books give a transaction's `line`-th entry (from 0;
+  /// an inventory adjustment has one per InventoryAdjustmentLineRet), as
+  /// replayed now; nullopt when there is none (pending, no such line).
+  std::optional<Money> line_value_change(const std::string& txn_id, int line);
 
  private:
   struct Impl;

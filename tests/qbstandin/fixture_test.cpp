@@ -89,6 +89,15 @@ TEST_F(Fixtures, RefusalsNameTheRecordAndFieldAndLeaveNoFile) {
       {"<Company><StandIn><QuickBooksMode>Shared</QuickBooksMode></StandIn></Company>", "StandIn: QuickBooksMode"},
       {"<Company><StandIn><Fault request=\"2\" hresult=\"80040401\"/></StandIn></Company>", "StandIn Fault: hresult"},
       {"<Company><ItemInventoryRet>", "not well-formed"},
+      // only sales and builds have a pending state; a pending bill would drop out of the books
+      {"<Company><BillRet><TxnDate>2024-01-05</TxnDate><IsPending>true</IsPending></BillRet></Company>",
+       "BillRet #1: IsPending"},
+      {"<Company><InvoiceRet><TxnDate>2024-01-05</TxnDate><IsPending>TRUE</IsPending></InvoiceRet></Company>",
+       "InvoiceRet #1: IsPending \"TRUE\""},
+      // a figure the books' sums could overflow on
+      {"<Company>" + item + "<BillRet><TxnDate>2024-01-05</TxnDate><ItemLineRet><ItemRef><FullName>Saw</FullName>"
+       "</ItemRef><Quantity>10000000000</Quantity></ItemLineRet></BillRet></Company>",
+       "BillRet #2: Quantity \"10000000000\" is out of range"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.fixture);

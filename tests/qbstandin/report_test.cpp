@@ -161,25 +161,35 @@ TEST_F(ValuationReport, ElementsOutOfSchemaOrderAreAParseError) {
   struct {
     const char* what;
     std::string body;
+    int version;
   } const cases[] = {
-      {"filter before period", type + filter + period},
-      {"type not first", period + type},
-      {"no type", period},
-      {"a repeated element", type + period + period},
-      {"an unknown element", type + "<Colour>Red</Colour>"},
-      {"an unknown item type", type + "<ReportItemFilter><ItemTypeFilter>Gadgets</ItemTypeFilter></ReportItemFilter>"},
+      {"filter before period", type + filter + period, 130},
+      {"type not first", period + type, 130},
+      {"no type", period, 130},
+      {"a repeated element", type + period + period, 130},
+      {"an unknown element", type + "<Colour>Red</Colour>", 130},
+      {"an unknown item type", type + "<ReportItemFilter><ItemTypeFilter>Gadgets</ItemTypeFilter></ReportItemFilter>",
+       130},
       {"dates swapped", type + "<ReportPeriod><ToReportDate>2011-01-03</ToReportDate><FromReportDate>2011-01-01"
-                               "</FromReportDate></ReportPeriod>"},
+                               "</FromReportDate></ReportPeriod>", 130},
+      {"DisplayReport before 3.0", type + "<DisplayReport>false</DisplayReport>", 20},
+      {"an attribute on a child", type + "<DisplayReport x=\"1\">false</DisplayReport>", 130},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     try {
-      ask(c.body);
+      validate_general_summary_report(
+          xml::parse_element("<GeneralSummaryReportQueryRq>" + c.body + "</GeneralSummaryReportQueryRq>"), c.version);
       ADD_FAILURE() << "no error";
     } catch (const StandInError& e) {
       EXPECT_EQ(kParseError, e.hresult());
     }
   }
+  // What the valuation program sends is valid.
+  EXPECT_NO_THROW(validate_general_summary_report(
+      xml::parse_element("<GeneralSummaryReportQueryRq>" + request("2011-01-03", "Inventory") +
+                         "</GeneralSummaryReportQueryRq>"),
+      130));
 }
 
 }  // namespace

@@ -260,6 +260,35 @@ TEST_F(SmallCompany, NewValueIsRecordedAsTheDifferenceAndMacroLinksTheExtension)
   EXPECT_EQ(8500, books.position(bolt, "2024-01-06").value.cents);
 }
 
+// QuickBooks' adjustment line always carries its value; a quantity line's is
+// the running average's, so a backdated change moves what it reports.
+TEST_F(SmallCompany, QuantityLineReportsTheValueTheBooksGiveIt) {
+  const auto adjust = [&](const std::string& date, const std::string& change) {
+    return company.send("<InventoryAdjustmentAddRq><InventoryAdjustmentAdd><AccountRef><FullName>Cost of Goods Sold"
+                        "</FullName></AccountRef><TxnDate>" + date + "</TxnDate><InventoryAdjustmentLineAdd>"
+                        "<ItemRef><FullName>Hardware:Bolt</FullName></ItemRef>" + change +
+                        "</InventoryAdjustmentLineAdd></InventoryAdjustmentAdd></InventoryAdjustmentAddRq>");
+  };
+  // Bolt on 2024-01-06: 85 on hand worth 85.00; 5 written off take 5.00.
+  const Element added = adjust("2024-01-06", "<QuantityAdjustment><QuantityDifference>-5</QuantityDifference>"
+                                             "</QuantityAdjustment>");
+  ASSERT_EQ("0", attr(added, "statusCode"));
+  const Element& line = *added.child("InventoryAdjustmentRet")->child("InventoryAdjustmentLineRet");
+  EXPECT_EQ("-5", line.child_text("QuantityDifference"));
+  EXPECT_EQ("-5.00", line.child_text("ValueDifference"));
+  EXPECT_EQ("ValueDifference", line.children.back().name);
+  const std::string txn_id = added.child("InventoryAdjustmentRet")->child_text("TxnID");
+
+  // Revalued to 99.00 at the end of 2024-01-05 (90 on hand): the sale of 5 on
+  // the 6th takes 5.50, leaving 85 worth 93.50, and the write-off 5.50 of it.
+  ASSERT_EQ("0", attr(adjust("2024-01-05", "<ValueAdjustment><NewValue>99.00</NewValue></ValueAdjustment>"),
+                      "statusCode"));
+  const Element found = company.send("<InventoryAdjustmentQueryRq><TxnID>" + txn_id +
+                                     "</TxnID><IncludeLineItems>true</IncludeLineItems></InventoryAdjustmentQueryRq>");
+  ASSERT_EQ("0", attr(found, "statusCode"));
+  EXPECT_EQ("-5.50", found.child("InventoryAdjustmentRet")->child("InventoryAdjustmentLineRet")->child_text("ValueDifference"));
+}
+
 TEST(StandInRequests, PagesOf500500And200WithRemainingCounts) {
   std::string fixture = "<Company><AccountRet><Name>Inventory Asset</Name><AccountType>OtherCurrentAsset</AccountType></AccountRet>";
   for (int i = 0; i < 1200; ++i)
@@ -295,6 +324,14 @@ TEST(StandInRequests, PagesOf500500And200WithRemainingCounts) {
                          "statusCode"));
 }
 
+// A value adjustment of Bolt on 2024-01-06, its ValueAdjustment holding `value`.
+std::string adjustment(const std::string& value) {
+  return "<InventoryAdjustmentAddRq><InventoryAdjustmentAdd><AccountRef><FullName>Cost of Goods Sold</FullName>"
+         "</AccountRef><TxnDate>2024-01-06</TxnDate><InventoryAdjustmentLineAdd><ItemRef><FullName>Hardware:Bolt"
+         "</FullName></ItemRef><ValueAdjustment>" + value + "</ValueAdjustment></InventoryAdjustmentLineAdd>"
+         "</InventoryAdjustmentAdd></InventoryAdjustmentAddRq>";
+}
+
 TEST_F(SmallCompany, InvalidDocumentsFailTheWholeCall) {
   const std::string set = "<QBXML><QBXMLMsgsRq onError=\"stopOnError\">";
   const std::string end = "</QBXMLMsgsRq></QBXML>";
@@ -326,6 +363,17 @@ TEST_F(SmallCompany, InvalidDocumentsFailTheWholeCall) {
       {"macro on a modify", v13 + set + "<DataExtModRq><DataExtMod><OwnerID>0</OwnerID><DataExtName>N</DataExtName>"
                                         "<TxnDataExtType>Invoice</TxnDataExtType><TxnID useMacro=\"TxnID:0\"/>"
                                         "<DataExtValue>v</DataExtValue></DataExtMod></DataExtModRq>" + end},
+      // the report is checked with the rest, before the adjustment in front of it runs
+      {"report out of order after a write", v13 + set + adjustment("<NewValue>1.00</NewValue>") +
+                                                "<GeneralSummaryReportQueryRq><ReportPeriod><ToReportDate>2024-01-06"
+                                                "</ToReportDate></ReportPeriod><GeneralSummaryReportType>"
+                                                "InventoryValuationSummary</GeneralSummaryReportType>"
+                                                "</GeneralSummaryReportQueryRq>" + end},
+      {"amount the books cannot hold", v13 + set + adjustment("<NewValue>10000000000.00</NewValue>") + end},
+      {"quantity the books cannot hold", v13 + set + adjustment("<QuantityDifference>-10000000000</QuantityDifference>"
+                                                                "<NewValue>1.00</NewValue>") + end},
+      {"MaxReturned beyond INTTYPE", v13 + set + "<ItemInventoryQueryRq><MaxReturned>2147483648</MaxReturned>"
+                                                 "</ItemInventoryQueryRq>" + end},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -337,6 +385,7 @@ TEST_F(SmallCompany, InvalidDocumentsFailTheWholeCall) {
       EXPECT_STREQ("QuickBooks found an error when parsing the provided XML text stream.", e.what());
     }
   }
+  EXPECT_TRUE(company.session().file->records("InventoryAdjustment").empty());  // nothing ran
   try {
     qbstandin::process_request_document(company.session(),
                                         v13 + "<QBXML><QBXMLMsgsRq onError=\"rollbackOnError\"><HostQueryRq></HostQueryRq>" + end);
@@ -344,6 +393,18 @@ TEST_F(SmallCompany, InvalidDocumentsFailTheWholeCall) {
   } catch (const qbstandin::StandInError& e) {
     EXPECT_EQ(static_cast<int32_t>(0x80040413), e.hresult());
   }
+}
+
+// The largest values the schema and the books take are answered, not refused.
+TEST_F(SmallCompany, LargestValidValuesAreAnswered) {
+  EXPECT_EQ("0", attr(company.send("<ItemInventoryQueryRq><MaxReturned>2147483647</MaxReturned>"
+                                   "</ItemInventoryQueryRq>"),
+                      "statusCode"));
+  const Element added = company.send(adjustment("<NewValue>9999999999.99</NewValue>"));
+  ASSERT_EQ("0", attr(added, "statusCode"));
+  // 85 Bolts worth 85.00 on 2024-01-06.
+  EXPECT_EQ("9999999914.99",
+            added.child("InventoryAdjustmentRet")->child("InventoryAdjustmentLineRet")->child_text("ValueDifference"));
 }
 
 TEST_F(SmallCompany, StopOnErrorSkipsTheRestContinueOnErrorDoesNot) {
