@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "Quarnel/quarneldoc.h"
+#include "Quarnel/quarnelitem.h"
+#include "Quarnel/quarnelitemlist.h"
 #include "tests/quarnel/fifo_test_support.h"
 #include "tests/support/testenv.h"
 
@@ -151,4 +153,57 @@ TEST(DayValuation, RefusedPostEndsTheDayAndTheRun)
     EXPECT_EQ("2024-03-03 23:59:59", Shown(doc->m_pLastUpToDate));
     EXPECT_EQ(1u, fifotest::PostedAdjustments(qbw).size());
     EXPECT_EQ("8/56.00", fifotest::Books(qbw, "2024-03-03").at("Widget"));
+}
+
+TEST(DayValuation, StockOutAdjustmentIsPostedOnItsOwnAccountAndClass)
+{
+    testenv::ScopedEnv env;
+    const std::string qbw = fifotest::MakeCompany(env, "fifo_stock_out_adjustment.xml");
+    auto doc = fifotest::OpenDoc(qbw);
+    ASSERT_TRUE(fifotest::FirstRun(*doc, 2024, 3, 1, 2024, 3, 3)) << doc->m_strError;
+    const auto posted = fifotest::PostedAdjustments(qbw);
+    ASSERT_EQ(1u, posted.size());
+    EXPECT_EQ("Shrinkage", posted[0].account);
+    EXPECT_EQ("Retail", posted[0].className);
+    EXPECT_EQ("", posted[0].customer);
+    EXPECT_EQ((Lines{{"Widget", "8.00"}}), posted[0].lines);
+    EXPECT_EQ("8/56.00", fifotest::Books(qbw, "2024-03-03").at("Widget"));
+}
+
+TEST(DayValuation, ItemsOutsideTheRunsItemListsHaveNoAccounts)
+{
+    testenv::ScopedEnv env;
+    CQuarnelDoc doc;
+    doc.m_pItems = new CQbObjectList;
+    auto record = [&doc](const char* name, const char* cogs) {
+        CQbObject* r = new CQbObject;
+        r->SetType("ItemInventory");
+        r->Add("FullName", name);
+        if (cogs != nullptr) {
+            CQbFieldList* ref = new CQbFieldList;
+            ref->Add("FullName", cogs);
+            r->Add("COGSAccountRef", ref);
+        }
+        doc.m_pItems->Add(r);
+    };
+    record("Widget", "COGS Old");
+    // A later record of the same name wins; one without the reference gives
+    // an empty name.
+    record("Widget", "Cost of Goods Sold");
+    record("Bolt", nullptr);
+
+    CQuarnelItemList items;
+    for (const char* name : {"Widget", "Bolt", "Old Gadget"}) {
+        CQuarnelItem* item = new CQuarnelItem;
+        item->m_strName = name;
+        items.Add(item);
+    }
+    EXPECT_TRUE(doc.AssignItemAccounts(&items));
+    EXPECT_STREQ("Cost of Goods Sold", items.GetAt(0)->m_strCogsAccount);
+    EXPECT_STREQ("", items.GetAt(1)->m_strCogsAccount);
+    // Inactive items are not in the run's list.
+    EXPECT_STREQ("", items.GetAt(2)->m_strCogsAccount);
+    EXPECT_STREQ("", items.GetAt(2)->m_strAssetAccount);
+    delete doc.m_pItems;
+    doc.m_pItems = nullptr;
 }
