@@ -199,6 +199,8 @@ void CStrikelDlg::OnProcess()
             // The file holds no progress any more: nothing is left to remove
             // until it is opened again.
             if (m_pDoc->m_pStartDate == NULL || m_pDoc->m_pLastUpToDate == NULL) {
+                // The keyboard must not stay with the button that goes grey.
+                GetDlgItem(IDC_BROWSE)->SetFocus();
                 OnRemoveAll();
                 EnableRemoval(FALSE);
             }

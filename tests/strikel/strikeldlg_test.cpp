@@ -1,0 +1,350 @@
+// The removal tool as a user drives it, through the headless window system
+// against the stand-in QuickBooks: what the dialog shows, and what the
+// company file holds afterwards.
+#include "Strikel/strikel.h"
+#include "Strikel/resource.h"
+#include "platform/ui/driver.h"
+#include "tests/strikel/strikel_company.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using strikeltest::adjustments;
+using strikeltest::books;
+using strikeltest::make_company;
+using strikeltest::progress;
+using strikeltest::with_standin;
+using strikeltest::without_adjustments;
+
+const char kZone[] = "EST5EDT,M3.2.0,M11.1.0";
+const char kFixture[] = "strikel_valued_march.xml";
+const char kFailed[] = "Request failed with the following error message :\n\n";
+const std::vector<std::string> kDays = {"2010-02-28", "2010-03-05", "2010-03-13", "2010-03-14",
+                                        "2010-03-20", "2010-03-31", "2010-04-30"};
+
+// Every inventory adjustment of the fixture, as "date memo".
+const std::vector<std::string> kAllAdjustments = {
+    "2010-02-20 FIFO valuation", "2010-03-05 FIFO valuation",  "2010-03-14 FIFO valuation",
+    "2010-03-20 FIFO valuation", "2010-03-20 FIFO valuation ", "2010-03-22 fifo valuation",
+    "2010-03-24 ",               "2010-04-05 FIFO valuation"};
+
+class StrikelProgram : public ::testing::Test {
+ protected:
+  void TearDown() override { DestroyProgressDlg(); }
+
+  // Opens the file through "..." and checks that it opened as valued.
+  void open(const std::string& path) {
+    d.answer_file_dialog(path);
+    d.then([this] { d.click(IDC_BROWSE); });
+    d.then([this] {
+      EXPECT_EQ("File is opened.", d.text(IDC_STATUS));
+      EXPECT_EQ("Harbour Chandlery", d.text(IDC_COMPANY_NAME));
+      EXPECT_EQ("03/01/2010", d.text(IDC_START));
+      EXPECT_EQ("03/31/2010", d.text(IDC_UPTO));
+    });
+  }
+  void close() {
+    d.then([this] { d.press_escape(); });
+    theApp.InitInstance();
+    EXPECT_EQ(0u, d.steps_left());
+  }
+
+  testenv::ScopedEnv env{kZone};
+  ui::test::Driver d;
+};
+
+TEST_F(StrikelProgram, FullRemovalDeletesExactlyThePostedAdjustmentsAndResetsProgress) {
+  const std::string text = strikeltest::fixture(kFixture);
+  const std::string path = make_company(env, "valued", text);
+  const std::string never = make_company(
+      env, "never", without_adjustments(text, [](const std::string& memo, const std::string&) {
+        return memo == "FIFO valuation";
+      }));
+
+  open(path);
+  d.then([this] {
+    EXPECT_TRUE(d.enabled(IDC_PROCESS));
+    EXPECT_TRUE(d.checked(IDC_REMOVE_ALL));
+    EXPECT_FALSE(d.checked(IDC_REMOVE_PERIOD));
+    EXPECT_FALSE(d.enabled(IDC_NEW_UPTO));
+    d.click(IDC_PROCESS);
+  });
+  d.then([this] {
+    EXPECT_EQ("Request succeeded.  All FIFO inventory valuation has been removed from the file.",
+              d.text(IDC_STATUS));
+    EXPECT_EQ("03/31/2010", d.text(IDC_UPTO));
+    // Nothing is left to remove until the file is opened again.
+    EXPECT_FALSE(d.enabled(IDC_PROCESS));
+  });
+  close();
+
+  // Also the ones outside the stored period go; the look-alikes stay.
+  EXPECT_EQ((std::vector<std::string>{"2010-03-20 FIFO valuation ", "2010-03-22 fifo valuation", "2010-03-24 "}),
+            adjustments(path));
+  EXPECT_EQ((std::map<std::string, std::string>{{"LastExecTime", "0"}, {"LastUpToDate", "0"}, {"StartDate", "0"}}),
+            progress(path));
+  EXPECT_EQ(books(never, kDays), books(path, kDays));
+}
+
+TEST_F(StrikelProgram, ReopenedAfterFullRemovalTheFileCountsAsNeverValued) {
+  const std::string path = make_company(env, "valued", strikeltest::fixture(kFixture));
+  open(path);
+  d.then([this] { d.click(IDC_PROCESS); });
+  d.answer_file_dialog(path);
+  d.then([this] { d.click(IDC_BROWSE); });
+  d.then([this] {
+    EXPECT_EQ("FIFO inventory valuation has never been performed on this file.", d.text(IDC_STATUS));
+    EXPECT_EQ("", d.text(IDC_START));
+    EXPECT_EQ("", d.text(IDC_UPTO));
+    EXPECT_FALSE(d.enabled(IDC_PROCESS));
+    EXPECT_FALSE(d.enabled(IDC_REMOVE_ALL));
+  });
+  close();
+}
+
+TEST_F(StrikelProgram, PeriodRemovalDeletesTheDaysAfterTheChosenOneAndStoresIt) {
+  struct Case {
+    const char* what;
+    int month, day;
+    const char* shown;     // the new current up-to date
+    const char* stored;    // "LastUpToDate" afterwards
+    const char* status;
+    std::vector<std::string> left;
+  } const cases[] = {
+      {"a day within the period", 3, 10, "03/10/2010", "2010-03-10T23:59:59-05:00",
+       "Request succeeded.  All FIFO inventory valuation from 03/11/2010 to 03/31/2010 has been removed from the "
+       "file.",
+       {"2010-02-20 FIFO valuation", "2010-03-05 FIFO valuation", "2010-03-20 FIFO valuation ",
+        "2010-03-22 fifo valuation", "2010-03-24 ", "2010-04-05 FIFO valuation"}},
+      // The next day is 23 hours long: 24 hours later is already the 15th.
+      {"the day before the clocks go forward", 3, 13, "03/13/2010", "2010-03-13T23:59:59-05:00",
+       "Request succeeded.  All FIFO inventory valuation from 03/14/2010 to 03/31/2010 has been removed from the "
+       "file.",
+       {"2010-02-20 FIFO valuation", "2010-03-05 FIFO valuation", "2010-03-20 FIFO valuation ",
+        "2010-03-22 fifo valuation", "2010-03-24 ", "2010-04-05 FIFO valuation"}},
+      {"the start date itself stays valued", 3, 1, "03/01/2010", "2010-03-01T23:59:59-05:00",
+       "Request succeeded.  All FIFO inventory valuation from 03/02/2010 to 03/31/2010 has been removed from the "
+       "file.",
+       {"2010-02-20 FIFO valuation", "2010-03-20 FIFO valuation ", "2010-03-22 fifo valuation", "2010-03-24 ",
+        "2010-04-05 FIFO valuation"}},
+      {"a day after the last posting removes nothing", 3, 30, "03/30/2010", "2010-03-30T23:59:59-05:00",
+       "Request succeeded.  All FIFO inventory valuation from 03/31/2010 to 03/31/2010 has been removed from the "
+       "file.",
+       kAllAdjustments},
+  };
+  const std::string text = strikeltest::fixture(kFixture);
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string name = "period" + std::to_string(++n);
+    const std::string path = make_company(env, name, text);
+    const std::string from = "2010-03-" + std::string(c.day < 9 ? "0" : "") + std::to_string(c.day + 1);
+    const std::string never = make_company(
+        env, name + "never", without_adjustments(text, [&](const std::string& memo, const std::string& date) {
+          return memo == "FIFO valuation" && date >= from && date <= "2010-03-31";
+        }));
+
+    open(path);
+    d.then([&] {
+      d.click(IDC_REMOVE_PERIOD);
+    });
+    d.then([&] {
+      EXPECT_TRUE(d.checked(IDC_REMOVE_PERIOD));
+      EXPECT_FALSE(d.checked(IDC_REMOVE_ALL));
+      EXPECT_TRUE(d.enabled(IDC_NEW_UPTO));
+      EXPECT_TRUE(d.enabled(IDC_UPTO_LABEL));
+      EXPECT_TRUE(d.set_date(IDC_NEW_UPTO, 2010, c.month, c.day));
+      d.click(IDC_PROCESS);
+    });
+    d.then([&] {
+      EXPECT_EQ(c.status, d.text(IDC_STATUS));
+      EXPECT_EQ(c.shown, d.text(IDC_UPTO));
+      EXPECT_EQ("03/01/2010", d.text(IDC_START));
+    });
+    close();
+
+    EXPECT_EQ(c.left, adjustments(path));
+    auto values = progress(path);
+    EXPECT_EQ(c.stored, values["LastUpToDate"]);
+    EXPECT_EQ("2010-03-01T00:00:00-05:00", values["StartDate"]);
+    EXPECT_EQ("2010-04-02T09:30:00-05:00", values["LastExecTime"]);
+    EXPECT_EQ(books(never, kDays), books(path, kDays));
+  }
+}
+
+TEST_F(StrikelProgram, ChosenDayOutsideThePeriodIsRefusedAndChangesNothing) {
+  const char kBeforeStart[] =
+      "Request failed.  The Up To Date cannot be before the Start Date.  Please change the Up To Date to a later "
+      "date.";
+  const char kNotEarlier[] =
+      "Request failed.  The new Up To Date has to be before the current Up to Date.  Please change it to an "
+      "earlier date.";
+  struct Case {
+    const char* what;
+    int year, month, day;
+    const char* status;
+  } const cases[] = {
+      {"the day before the start date", 2010, 2, 28, kBeforeStart},
+      {"the current up-to date", 2010, 3, 31, kNotEarlier},
+      {"a later day", 2011, 1, 15, kNotEarlier},
+  };
+  const std::string path = make_company(env, "valued", strikeltest::fixture(kFixture));
+  open(path);
+  d.then([this] { d.click(IDC_REMOVE_PERIOD); });
+  for (const Case& c : cases) {
+    d.then([&] {
+      EXPECT_TRUE(d.set_date(IDC_NEW_UPTO, c.year, c.month, c.day));
+      d.click(IDC_PROCESS);
+    });
+    d.then([&] {
+      SCOPED_TRACE(c.what);
+      EXPECT_EQ(c.status, d.text(IDC_STATUS));
+      EXPECT_EQ("03/31/2010", d.text(IDC_UPTO));
+    });
+  }
+  close();
+  EXPECT_EQ(kAllAdjustments, adjustments(path));
+  EXPECT_EQ("2010-03-31T23:59:59-05:00", progress(path)["LastUpToDate"]);
+}
+
+TEST_F(StrikelProgram, OpeningAnotherFileLeavesOnlyTheFullRemovalChosen) {
+  const std::string text = strikeltest::fixture(kFixture);
+  const std::string first = make_company(env, "first", text);
+  const std::string second = make_company(env, "second", text);
+  open(first);
+  d.then([this] { d.click(IDC_REMOVE_PERIOD); });
+  open(second);
+  d.then([this] {
+    EXPECT_TRUE(d.checked(IDC_REMOVE_ALL));
+    EXPECT_FALSE(d.checked(IDC_REMOVE_PERIOD));
+    EXPECT_FALSE(d.enabled(IDC_NEW_UPTO));
+    EXPECT_FALSE(d.enabled(IDC_START_LABEL));
+    EXPECT_TRUE(d.enabled(IDC_PROCESS));
+  });
+  // Cancelling the file dialog changes nothing, the status text neither.
+  d.cancel_file_dialog();
+  d.then([this] { d.click(IDC_BROWSE); });
+  d.then([&] {
+    EXPECT_EQ("File is opened.", d.text(IDC_STATUS));
+    EXPECT_EQ(second, d.text(IDC_FILE_PATH));
+  });
+  close();
+}
+
+TEST_F(StrikelProgram, FileWithoutValuationOffersNoRemoval) {
+  const std::string path =
+      make_company(env, "plain", "<Company><CompanyRet><CompanyName>Corner Shop</CompanyName></CompanyRet></Company>");
+  d.then([this] {
+    EXPECT_EQ(
+        "No QuickBooks file is opened.\n\nIf it is the first time opening the QuickBooks file, please have it "
+        "opened in QuickBooks before proceeding.",
+        d.text(IDC_STATUS));
+    EXPECT_FALSE(d.enabled(IDC_PROCESS));
+    EXPECT_FALSE(d.enabled(IDC_REMOVE_ALL));
+  });
+  d.answer_file_dialog(path);
+  d.then([this] { d.click(IDC_BROWSE); });
+  d.then([&] {
+    EXPECT_EQ("FIFO inventory valuation has never been performed on this file.", d.text(IDC_STATUS));
+    EXPECT_EQ("Corner Shop", d.text(IDC_COMPANY_NAME));
+    EXPECT_EQ(path, d.text(IDC_FILE_PATH));
+    EXPECT_EQ("", d.text(IDC_START));
+    EXPECT_EQ("", d.text(IDC_UPTO));
+    EXPECT_FALSE(d.enabled(IDC_PROCESS));
+    EXPECT_FALSE(d.enabled(IDC_REMOVE_ALL));
+    EXPECT_FALSE(d.enabled(IDC_REMOVE_PERIOD));
+    EXPECT_TRUE(d.checked(IDC_REMOVE_ALL));
+  });
+  close();
+  ASSERT_EQ(1u, d.file_dialogs().size());
+  const ui::FileDialogRequest& asked = d.file_dialogs()[0];
+  EXPECT_TRUE(asked.open);
+  EXPECT_EQ(DWORD(OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_SHAREAWARE), asked.flags);
+  ASSERT_EQ(2u, asked.filters.size());
+  EXPECT_EQ("QuickBooks Company Files (*.qbw)", asked.filters[0].description);
+  EXPECT_EQ(std::vector<std::string>{"*.qbw"}, asked.filters[0].patterns);
+  // The session's requests went to the event log beside the valuation
+  // program's folder.
+  EXPECT_NE(std::string::npos,
+            testenv::read_file(env.path(".local/share/Corvane/qbevent.log")).find("<CompanyQueryRq"));
+}
+
+TEST_F(StrikelProgram, FailedOpenShowsTheLibraryMessage) {
+  const std::string missing = env.path("missing.qbw");
+  d.answer_file_dialog(missing);
+  d.then([this] { d.click(IDC_BROWSE); });
+  d.then([this] {
+    const std::string status = d.text(IDC_STATUS);
+    const std::string heading = "File open failed. It has the following error :\n";
+    EXPECT_EQ(heading, status.substr(0, heading.size()));
+    EXPECT_GT(status.size(), heading.size());
+    EXPECT_EQ("", d.text(IDC_COMPANY_NAME));
+    EXPECT_FALSE(d.enabled(IDC_PROCESS));
+    EXPECT_FALSE(d.enabled(IDC_NEW_UPTO));
+  });
+  close();
+}
+
+// Whatever fails, the dialog says so and nothing claims success.
+TEST_F(StrikelProgram, FailuresDuringRemovalAreShownAndNotTakenForSuccess) {
+  struct Case {
+    const char* what;
+    const char* faults;
+    bool period;
+    const char* message;              // expected after the heading ("" = any text)
+    std::vector<std::string> left;    // adjustments afterwards
+    const char* stored;               // "LastUpToDate" afterwards
+  } const cases[] = {
+      // Requests: 1 host, 2 company, 3 the adjustments, then one per delete.
+      {"the request processor fails at the second delete",
+       "<Fault request=\"5\" hresult=\"0x80040408\" description=\"QuickBooks stopped answering.\"/>", false, "",
+       {"2010-03-05 FIFO valuation", "2010-03-14 FIFO valuation", "2010-03-20 FIFO valuation",
+        "2010-03-20 FIFO valuation ", "2010-03-22 fifo valuation", "2010-03-24 ", "2010-04-05 FIFO valuation"},
+       "2010-03-31T23:59:59-05:00"},
+      {"QuickBooks refuses to store the progress",
+       "<Fault requestName=\"DataExtModRq\" statusCode=\"3175\" statusMessage=\"The record is in use.\"/>", false,
+       "The record is in use.",
+       {"2010-03-20 FIFO valuation ", "2010-03-22 fifo valuation", "2010-03-24 "}, "2010-03-31T23:59:59-05:00"},
+      {"QuickBooks refuses to store the chosen day",
+       "<Fault requestName=\"DataExtModRq\" statusCode=\"3175\" statusMessage=\"The record is in use.\"/>", true,
+       "The record is in use.",
+       {"2010-02-20 FIFO valuation", "2010-03-05 FIFO valuation", "2010-03-20 FIFO valuation ",
+        "2010-03-22 fifo valuation", "2010-03-24 ", "2010-04-05 FIFO valuation"},
+       "2010-03-31T23:59:59-05:00"},
+      // The removal goes on past a refused delete, but does not say all is gone.
+      {"QuickBooks refuses the deletes",
+       "<Fault requestName=\"TxnDelRq\" statusCode=\"3260\" statusMessage=\"The transaction is in a closed "
+       "period.\"/>",
+       false, "The transaction is in a closed period.", kAllAdjustments, "0"},
+  };
+  const std::string text = strikeltest::fixture(kFixture);
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = make_company(env, "faulty" + std::to_string(++n), with_standin(text, c.faults));
+    open(path);
+    if (c.period) d.then([&] { d.click(IDC_REMOVE_PERIOD); });
+    d.then([&] {
+      if (c.period) {
+        EXPECT_TRUE(d.set_date(IDC_NEW_UPTO, 2010, 3, 10));
+      }
+      d.click(IDC_PROCESS);
+    });
+    d.then([&] {
+      const std::string status = d.text(IDC_STATUS);
+      EXPECT_EQ(kFailed, status.substr(0, std::string(kFailed).size()));
+      if (*c.message)
+        EXPECT_EQ(std::string(kFailed) + c.message, status);
+      else
+        EXPECT_GT(status.size(), std::string(kFailed).size());
+      // The shown up-to date is still the one the file held before.
+      EXPECT_EQ("03/31/2010", d.text(IDC_UPTO));
+    });
+    close();
+    EXPECT_EQ(c.left, adjustments(path));
+    EXPECT_EQ(c.stored, progress(path)["LastUpToDate"]);
+  }
+}
+
+}  // namespace
