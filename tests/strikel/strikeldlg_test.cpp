@@ -270,6 +270,16 @@ TEST_F(StrikelProgram, FileWithoutValuationOffersNoRemoval) {
             testenv::read_file(env.path(".local/share/Corvane/qbevent.log")).find("<CompanyQueryRq"));
 }
 
+TEST_F(StrikelProgram, SystemMenuOpensTheAboutBox) {
+  d.then([this] { EXPECT_TRUE(d.command(IDM_ABOUTBOX)); });
+  d.then([this] {
+    EXPECT_EQ("About Strikel", d.caption());
+    d.press_enter();
+  });
+  d.then([this] { EXPECT_EQ("Remove Quarnel", d.caption()); });
+  close();
+}
+
 TEST_F(StrikelProgram, FailedOpenShowsTheLibraryMessage) {
   const std::string missing = env.path("missing.qbw");
   d.answer_file_dialog(missing);
