@@ -240,6 +240,29 @@ TEST_F(QuarnelProgram, AnUpToDayEqualToTheStartDayIsAccepted) {
   EXPECT_TRUE(valuation_adjustments(qbw).empty());  // average and FIFO agree on the 1st
 }
 
+TEST_F(QuarnelProgram, ARunThatStopsPartWayShowsItsReasonAndTheLastStoredDay) {
+  // Started on 1 January 2011; QuickBooks refuses every adjustment, and the
+  // 3rd is the first day that needs one.
+  const std::string qbw = company(
+      "Three Day Books",
+      replaced(fixture("quarnel_sales_over_three_days.xml"), "<Company>",
+               "<Company>\n  <StandIn><Fault requestName=\"InventoryAdjustmentAddRq\" statusCode=\"3140\" "
+               "statusMessage=\"There is an invalid reference.\"/></StandIn>"));
+  open(qbw);
+  process(1, 4, 2011);
+  d_.then([&] {
+    EXPECT_FALSE(busy_visible());
+    EXPECT_EQ("There is an invalid reference.", d_.text(IDC_STATIC_STATUS));
+    // The 1st and 2nd are valued and stored; the next run starts on the 3rd.
+    EXPECT_EQ("01/02/2011", d_.text(IDC_STATIC_UPTODATE));
+  });
+  process(1, 2, 2011);
+  d_.then([&] { EXPECT_EQ(kNotAfter, d_.text(IDC_STATIC_STATUS)); });
+  run_program();
+  EXPECT_EQ("2011-01-02T23:59:59+00:00", stored_progress(qbw)["LastUpToDate"]);
+  EXPECT_TRUE(valuation_adjustments(qbw).empty());
+}
+
 TEST_F(QuarnelProgram, AFailedOpenAfterAGoodOneLeavesNothingToProcess) {
   const std::string good = company("Three Day Books", fixture("quarnel_sales_over_three_days.xml"));
   const std::string shared = company("Shared Books", fixture("open_in_multi_user_mode.xml"));
