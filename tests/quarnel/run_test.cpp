@@ -250,3 +250,43 @@ TEST_F(RunTest, RunWithoutStartDateIsRefused) {
   EXPECT_FALSE(Run(3));
   EXPECT_STREQ("Internal Error : 8001", doc_->m_strError);
 }
+
+TEST_F(RunTest, PeriodListsOfTheRun) {
+  Open(doctest::Fixture("quarnel_period_lists.xml"));
+  doc_->m_pStartDate = new CTime(2011, 1, 1, 0, 0, 0);
+
+  // the empty name first, then the classes in reply order
+  doc_->LoadClasses();
+  ASSERT_EQ(4, doc_->m_arrClasses.GetSize());
+  EXPECT_STREQ("", doc_->m_arrClasses.GetAt(0));
+  EXPECT_STREQ("East", doc_->m_arrClasses.GetAt(1));
+  EXPECT_STREQ("West", doc_->m_arrClasses.GetAt(2));
+  EXPECT_STREQ("West:North", doc_->m_arrClasses.GetAt(3));
+
+  // each account once, in order of first appearance
+  doc_->m_arrCogsAccounts.Add("");
+  for (const char* name : {"Cost of Goods Sold", "Parts Cost", "Cost of Goods Sold", ""})
+    doc_->AddCogsAccount(name);
+  ASSERT_EQ(3, doc_->m_arrCogsAccounts.GetSize());
+  EXPECT_STREQ("Parts Cost", doc_->m_arrCogsAccounts.GetAt(2));
+
+  // a purchase cost from either record form, empty when there is none
+  std::unique_ptr<CMapStringToString> costs(doc_->LoadPurchaseCosts());
+  ASSERT_NE(nullptr, costs);
+  EXPECT_EQ(3, costs->GetCount());
+  CString cost;
+  EXPECT_TRUE(costs->Lookup("Glue", cost));
+  EXPECT_STREQ("1.25", cost);
+  EXPECT_TRUE(costs->Lookup("Labour", cost));
+  EXPECT_STREQ("25.00", cost);
+  EXPECT_TRUE(costs->Lookup("Freight", cost));
+  EXPECT_STREQ("", cost);
+
+  // adjustments against cost of goods sold are no receiving transactions
+  doc_->QueryAdjustments(CTime(2011, 1, 31, 23, 59, 59));
+  ASSERT_NE(nullptr, doc_->m_pAdjustments);
+  ASSERT_EQ(1, doc_->m_pAdjustments->GetSize());
+  EXPECT_STREQ("A-1", doc_->m_pAdjustments->GetAt(0)->GetString("RefNumber"));
+  std::unique_ptr<CPtrArray> lines(doc_->m_pAdjustments->GetAt(0)->FindFields("InventoryAdjustmentLineRet"));
+  EXPECT_EQ(1, lines->GetSize());
+}
