@@ -181,6 +181,37 @@ TEST_F(QuarnelProgram, FirstValuationOfAFileFromOpeningToTheBookedAdjustments) {
   EXPECT_EQ(4400, positions[0].value.cents);  // QuickBooks now carries the FIFO value
 }
 
+TEST_F(QuarnelProgram, AStartDateThatCouldNotBeStoredIsStoredByTheNextProcess) {
+  // QuickBooks refuses the company values at first; the start date is then
+  // neither stored nor valued from.
+  const std::string qbw = company(
+      "Widget Books",
+      replaced(fixture("quarnel_never_valued_widgets.xml"), "<Company>",
+               "<Company>\n  <StandIn><Fault requestName=\"DataExtAddRq\" statusCode=\"3180\" "
+               "statusMessage=\"There was an error when saving a data extension.\"/></StandIn>"));
+  open(qbw);
+  d_.then([&] { d_.set_date(IDC_DATE_START, 2011, 1, 1); });
+  process(1, 3, 2011);
+  d_.then([&] {
+    EXPECT_FALSE(busy_visible());
+    EXPECT_EQ("Internal Error : There was an error when saving a data extension.", d_.text(IDC_STATIC_STATUS));
+    EXPECT_EQ("", d_.text(IDC_STATIC_UPTODATE));
+    EXPECT_TRUE(stored_progress(qbw).empty());
+    qbstandin::CompanyFile(qbw).set_faults({});
+  });
+  // Pressed again, "Process" stores the start date before valuing from it.
+  process(1, 3, 2011);
+  d_.then([&] {
+    EXPECT_EQ(0u, d_.text(IDC_STATIC_STATUS).find(kCompleted)) << d_.text(IDC_STATIC_STATUS);
+    EXPECT_EQ("01/03/2011", d_.text(IDC_STATIC_UPTODATE));
+  });
+  run_program();
+  std::map<std::string, std::string> progress = stored_progress(qbw);
+  EXPECT_EQ("2011-01-01T00:00:00+00:00", progress["StartDate"]);
+  EXPECT_EQ("2011-01-03T23:59:59+00:00", progress["LastUpToDate"]);
+  EXPECT_EQ(1u, valuation_adjustments(qbw).size());
+}
+
 TEST_F(QuarnelProgram, DatesOfAValuedFileAreCheckedBeforeAnythingIsSent) {
   // Started on 1 January 2011 and valued up to the 2nd.
   const std::string qbw =
