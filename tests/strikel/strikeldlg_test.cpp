@@ -74,8 +74,12 @@ TEST_F(StrikelProgram, FullRemovalDeletesExactlyThePostedAdjustmentsAndResetsPro
     EXPECT_EQ("Request succeeded.  All FIFO inventory valuation has been removed from the file.",
               d.text(IDC_STATUS));
     EXPECT_EQ("03/31/2010", d.text(IDC_UPTO));
-    // Nothing is left to remove until the file is opened again.
+    // Nothing is left to remove until the file is opened again, and the
+    // keyboard is not left on a grey button.
     EXPECT_FALSE(d.enabled(IDC_PROCESS));
+    EXPECT_FALSE(d.enabled(IDC_REMOVE_ALL));
+    EXPECT_FALSE(d.enabled(IDC_REMOVE_PERIOD));
+    EXPECT_EQ(IDC_BROWSE, d.focus());
   });
   close();
 
@@ -296,6 +300,34 @@ TEST_F(StrikelProgram, FailedOpenShowsTheLibraryMessage) {
   close();
 }
 
+// A failed open leaves the choice as it was but offers nothing to process.
+TEST_F(StrikelProgram, FailedOpenAfterAValuedFileOffersNoProcess) {
+  const std::string text = strikeltest::fixture(kFixture);
+  const std::string valued = make_company(env, "valued", text);
+  const std::string refusing = make_company(
+      env, "refusing",
+      with_standin(text, "<Fault requestName=\"CompanyQueryRq\" statusCode=\"3250\" statusMessage=\"Not "
+                         "available.\"/>"));
+  open(valued);
+  d.then([this] { d.click(IDC_REMOVE_PERIOD); });
+  d.answer_file_dialog(refusing);
+  d.then([this] { d.click(IDC_BROWSE); });
+  d.then([&] {
+    // A refused company query brings no text of its own.
+    EXPECT_EQ("File open failed. It has the following error :\n", d.text(IDC_STATUS));
+    EXPECT_EQ(refusing, d.text(IDC_FILE_PATH));
+    EXPECT_EQ("", d.text(IDC_COMPANY_NAME));
+    EXPECT_EQ("", d.text(IDC_START));
+    EXPECT_EQ("", d.text(IDC_UPTO));
+    EXPECT_FALSE(d.enabled(IDC_PROCESS));
+    EXPECT_FALSE(d.enabled(IDC_NEW_UPTO));
+    EXPECT_TRUE(d.enabled(IDC_START_LABEL));
+    EXPECT_TRUE(d.enabled(IDC_REMOVE_ALL));
+    EXPECT_TRUE(d.checked(IDC_REMOVE_PERIOD));
+  });
+  close();
+}
+
 // Whatever fails, the dialog says so and nothing claims success.
 TEST_F(StrikelProgram, FailuresDuringRemovalAreShownAndNotTakenForSuccess) {
   struct Case {
@@ -305,28 +337,35 @@ TEST_F(StrikelProgram, FailuresDuringRemovalAreShownAndNotTakenForSuccess) {
     const char* message;              // expected after the heading ("" = any text)
     std::vector<std::string> left;    // adjustments afterwards
     const char* stored;               // "LastUpToDate" afterwards
+    const char* shown;                // the current up-to date shown afterwards
   } const cases[] = {
       // Requests: 1 host, 2 company, 3 the adjustments, then one per delete.
       {"the request processor fails at the second delete",
        "<Fault request=\"5\" hresult=\"0x80040408\" description=\"QuickBooks stopped answering.\"/>", false, "",
        {"2010-03-05 FIFO valuation", "2010-03-14 FIFO valuation", "2010-03-20 FIFO valuation",
         "2010-03-20 FIFO valuation ", "2010-03-22 fifo valuation", "2010-03-24 ", "2010-04-05 FIFO valuation"},
-       "2010-03-31T23:59:59-05:00"},
+       "2010-03-31T23:59:59-05:00", "03/31/2010"},
       {"QuickBooks refuses to store the progress",
        "<Fault requestName=\"DataExtModRq\" statusCode=\"3175\" statusMessage=\"The record is in use.\"/>", false,
        "The record is in use.",
-       {"2010-03-20 FIFO valuation ", "2010-03-22 fifo valuation", "2010-03-24 "}, "2010-03-31T23:59:59-05:00"},
+       {"2010-03-20 FIFO valuation ", "2010-03-22 fifo valuation", "2010-03-24 "}, "2010-03-31T23:59:59-05:00",
+       "03/31/2010"},
       {"QuickBooks refuses to store the chosen day",
        "<Fault requestName=\"DataExtModRq\" statusCode=\"3175\" statusMessage=\"The record is in use.\"/>", true,
        "The record is in use.",
        {"2010-02-20 FIFO valuation", "2010-03-05 FIFO valuation", "2010-03-20 FIFO valuation ",
         "2010-03-22 fifo valuation", "2010-03-24 ", "2010-04-05 FIFO valuation"},
-       "2010-03-31T23:59:59-05:00"},
+       "2010-03-31T23:59:59-05:00", "03/31/2010"},
       // The removal goes on past a refused delete, but does not say all is gone.
       {"QuickBooks refuses the deletes",
        "<Fault requestName=\"TxnDelRq\" statusCode=\"3260\" statusMessage=\"The transaction is in a closed "
        "period.\"/>",
-       false, "The transaction is in a closed period.", kAllAdjustments, "0"},
+       false, "The transaction is in a closed period.", kAllAdjustments, "0", "03/31/2010"},
+      // The chosen day is stored all the same, so that is what the dialog shows.
+      {"QuickBooks refuses the deletes of a period",
+       "<Fault requestName=\"TxnDelRq\" statusCode=\"3260\" statusMessage=\"The transaction is in a closed "
+       "period.\"/>",
+       true, "The transaction is in a closed period.", kAllAdjustments, "2010-03-10T23:59:59-05:00", "03/10/2010"},
   };
   const std::string text = strikeltest::fixture(kFixture);
   int n = 0;
@@ -348,8 +387,7 @@ TEST_F(StrikelProgram, FailuresDuringRemovalAreShownAndNotTakenForSuccess) {
         EXPECT_EQ(std::string(kFailed) + c.message, status);
       else
         EXPECT_GT(status.size(), std::string(kFailed).size());
-      // The shown up-to date is still the one the file held before.
-      EXPECT_EQ("03/31/2010", d.text(IDC_UPTO));
+      EXPECT_EQ(c.shown, d.text(IDC_UPTO));
     });
     close();
     EXPECT_EQ(c.left, adjustments(path));

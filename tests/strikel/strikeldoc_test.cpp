@@ -116,10 +116,15 @@ TEST(StrikelDoc, FailedOpensLeaveTheirReason) {
   int n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    const std::string valued = make_company(
+        env, "valued" + std::to_string(++n), company("2010-03-01T00:00:00-05:00", "2010-03-31T23:59:59-05:00"));
     const std::string path = make_company(
-        env, "failed" + std::to_string(++n),
+        env, "failed" + std::to_string(n),
         company("2010-03-01T00:00:00-05:00", "2010-03-31T23:59:59-05:00", c.standIn));
+    // The dates of the file opened before must not pass for this one's.
     CStrikelDoc doc;
+    ASSERT_EQ(1, doc.OpenCompanyFile(valued.c_str())) << doc.m_strError;
+    ASSERT_NE(nullptr, doc.m_pLastUpToDate);
     EXPECT_EQ(0, doc.OpenCompanyFile(path.c_str()));
     EXPECT_EQ(c.connected, doc.m_pConnection != nullptr);
     EXPECT_EQ(c.message, !doc.m_strError.IsEmpty()) << doc.m_strError;
