@@ -115,7 +115,10 @@ int CQuarnelDoc::OpenCompanyFile(const char* pszPath)
     }
 
     try {
-        m_pConnection = new CQbConnection(pszPath, "Quarnel", "Corvane", m_strDataFolder);
+        // Without a data folder the event log goes to the working folder
+        // rather than to the root of the disk.
+        m_pConnection = new CQbConnection(pszPath, "Quarnel", "Corvane",
+                                          m_strDataFolder.IsEmpty() ? NULL : (LPCTSTR)m_strDataFolder);
         m_pConnection->Open(IsEnterpriseEdition() ? FALSE : TRUE);
     } catch (CQbException e) {
         if (m_pConnection != NULL && m_pConnection->GetOpenResult() == kOpenInOtherMode)

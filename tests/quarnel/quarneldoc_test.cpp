@@ -399,3 +399,63 @@ TEST(QuarnelDocDays, BoundariesAndStepsAcrossClockChanges) {
     EXPECT_EQ(c.next, doctest::Shown(&next));
   }
 }
+
+TEST_F(QuarnelDocTest, OperationsWithoutAnOpenFileFail) {
+  struct Case {
+    const char* what;
+    int (*call)(CQuarnelDoc&);
+  };
+  const Case cases[] = {
+      {"DefineDataExtensions", [](CQuarnelDoc& d) { return d.DefineDataExtensions(); }},
+      {"SaveStartDate", [](CQuarnelDoc& d) { return d.SaveStartDate(); }},
+      {"SaveUpToDate", [](CQuarnelDoc& d) { return d.SaveUpToDate(); }},
+      {"ReadPreferences", [](CQuarnelDoc& d) { return d.ReadPreferences(); }},
+      {"Process",
+       [](CQuarnelDoc& d) {
+         CTime upTo(2011, 1, 3, 23, 59, 59);
+         return static_cast<int>(d.Process(&upTo));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CQuarnelDoc doc;
+    doc.m_pStartDate = new CTime(2011, 1, 1, 0, 0, 0);
+    doc.m_pLastUpToDate = new CTime(2011, 1, 1, 23, 59, 59);
+    EXPECT_EQ(0, c.call(doc));
+    EXPECT_STREQ("No QuickBooks company file is open.", doc.m_strError);
+  }
+}
+
+TEST_F(QuarnelDocTest, WithoutSystemFoldersNothingLandsAtTheDiskRoot) {
+  // the system cannot name (or make) the application-data and documents
+  // folders: a file stands where they would go
+  testenv::write_file(env_.path("blocked"), "not a folder\n");
+  env_.set("XDG_DATA_HOME", env_.path("blocked/data"));
+  env_.set("XDG_DOCUMENTS_DIR", env_.path("blocked/documents"));
+  const std::string qbw = doctest::MakeCompany(
+      env_, "rootless",
+      doctest::CompanyWithProgress(
+          {{"StartDate", "2011-01-01T00:00:00+00:00"}, {"LastUpToDate", "2010-12-31T23:59:59+00:00"}}));
+  const std::filesystem::path work = env_.path("work");
+  std::filesystem::create_directories(work);
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(work);
+
+  auto doc = Open(qbw, "QB_Premier");
+  EXPECT_STREQ("", doc->GetDataFolder());
+  EXPECT_STREQ("", doc->m_strReportFolder);
+  EXPECT_EQ(1, opened_) << doc->m_strError;
+  CTime upTo(2011, 1, 3, 23, 59, 59);
+  EXPECT_FALSE(doc->Process(&upTo));
+  EXPECT_STREQ("The folder for the valuation reports could not be found.", doc->m_strError);
+  EXPECT_EQ(nullptr, doc->m_pLastUpToDate);
+  doc.reset();
+  std::filesystem::current_path(before);
+
+  // the request log went to the working folder, the activity log nowhere
+  EXPECT_TRUE(std::filesystem::exists(work / "qbevent.log"));
+  EXPECT_FALSE(std::filesystem::exists(work / "activity.txt"));
+  EXPECT_FALSE(std::filesystem::exists("/qbevent.log"));
+  EXPECT_FALSE(std::filesystem::exists("/activity.txt"));
+  EXPECT_EQ("2010-12-31T23:59:59+00:00", doctest::StoredProgress(qbw)["LastUpToDate"]);
+}
