@@ -161,7 +161,8 @@ const Handler* find_handler(const std::string& name) {
 int version_tenths(const std::string& text) {
   size_t i = 0;
   int major = 0;
-  while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])))
+  // At most three digits are read, so a long run of them cannot overflow.
+  while (i < text.size() && i < 4 && std::isdigit(static_cast<unsigned char>(text[i])))
     major = major * 10 + (text[i++] - '0');
   if (i == 0 || i > 3 || i + 2 != text.size() || text[i] != '.' ||
       !std::isdigit(static_cast<unsigned char>(text[i + 1])))

@@ -51,6 +51,14 @@ class Parser {
   explicit Parser(std::string_view text) : s_(text) {}
 
   Document document() {
+    // XML forbids the control characters but tab, line feed and carriage
+    // return anywhere, even written raw, and QuickBooks' parser refuses them.
+    for (size_t i = 0; i < s_.size(); ++i) {
+      if (static_cast<unsigned char>(s_[i]) < 0x20 && !is_space(s_[i])) {
+        pos_ = i;
+        fail("a control character XML does not allow");
+      }
+    }
     Document doc;
     if (s_.substr(0, 3) == "\xEF\xBB\xBF") pos_ = 3;
     bool have_root = false;

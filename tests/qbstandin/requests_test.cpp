@@ -352,6 +352,8 @@ TEST_F(SmallCompany, InvalidDocumentsFailTheWholeCall) {
       {"no qbxml version", "<?xml version=\"1.0\"?>" + set + "<HostQueryRq></HostQueryRq>" + end},
       {"unsupported version", "<?xml version=\"1.0\"?><?qbxml version=\"7.0\"?>" + set +
                                   "<HostQueryRq></HostQueryRq>" + end},
+      {"version of many digits", "<?xml version=\"1.0\"?><?qbxml version=\"99999999999999999999.0\"?>" + set +
+                                     "<HostQueryRq></HostQueryRq>" + end},
       {"no onError", v13 + "<QBXML><QBXMLMsgsRq><HostQueryRq></HostQueryRq>" + end},
       {"bad enumeration", v13 + set + "<ItemInventoryQueryRq><ActiveStatus>Some</ActiveStatus></ItemInventoryQueryRq>" + end},
       {"bad date", v13 + set + "<InvoiceQueryRq><TxnDateRangeFilter><FromTxnDate>2024-02-30</FromTxnDate>"

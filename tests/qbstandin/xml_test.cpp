@@ -71,6 +71,8 @@ TEST(StandInXml, RefusesWhatIsNotWellFormed) {
       "<A><![CDATA[x</A>",                  // unterminated CDATA
       "<A/><?xml version=\"1.0\"?>",        // declaration not first
       "<1A/>",                              // bad name
+      "<A>\x01</A>",                        // raw control character in text
+      "<A b='\x1f'/>",                      // and in an attribute value
   };
   for (const char* c : cases) {
     SCOPED_TRACE(c);
