@@ -3,7 +3,9 @@
 // activity log, and the stops: a day whose posting fails, a day whose
 // storing fails, and a library failure before the first day.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -11,6 +13,8 @@
 #include <string>
 
 #include "Quarnel/quarneldoc.h"
+#include "Tessel/qbprogressdlg.h"
+#include "platform/ui/driver.h"
 #include "qbstandin/company.h"
 #include "qbstandin/valuation.h"
 #include "tests/quarnel/quarneldoc_test_support.h"
@@ -289,4 +293,66 @@ TEST_F(RunTest, PeriodListsOfTheRun) {
   EXPECT_STREQ("A-1", doc_->m_pAdjustments->GetAt(0)->GetString("RefNumber"));
   std::unique_ptr<CPtrArray> lines(doc_->m_pAdjustments->GetAt(0)->FindFields("InventoryAdjustmentLineRet"));
   EXPECT_EQ(1, lines->GetSize());
+}
+
+TEST_F(RunTest, LogThatCannotBeOpenedLeavesTheRunAlone) {
+  Open(doctest::Fixture(kFixture));
+  // a folder stands where the log should be
+  const std::string log = doctest::OnDisk(doc_->GetDataFolder()) + "/activity.txt";
+  std::filesystem::create_directories(log);
+  ASSERT_TRUE(Run(3)) << doc_->m_strError;
+  EXPECT_EQ("2011-01-03 23:59:59", doctest::Shown(doc_->m_pLastUpToDate));
+  reportPath_ = doc_->m_strReportPath;
+  EXPECT_EQ(kDay1 + kDay2 + kDay3, Report());
+  // a second run does not try again
+  ASSERT_TRUE(Run(4)) << doc_->m_strError;
+  EXPECT_TRUE(std::filesystem::is_directory(log));
+  Close();
+  EXPECT_EQ("2011-01-04T23:59:59+00:00", doctest::StoredProgress(qbw_)["LastUpToDate"]);
+}
+
+namespace {
+
+// The idle processing that the busy dialog's pumps run: once the report
+// holds its first section, its writes go to a full disk.
+class FullDiskApp : public CWinApp {
+ public:
+  CQuarnelDoc* doc = nullptr;
+  bool full = false;
+  BOOL OnIdle(LONG lCount) override {
+    if (!full && doc != nullptr && doc->m_fileReport.IsOpen() && doc->m_fileReport.GetLength() > 0) {
+      const int disk = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+      EXPECT_LE(0, disk);
+      ::dup2(disk, static_cast<int>(reinterpret_cast<intptr_t>(doc->m_fileReport.m_hFile)));
+      ::close(disk);
+      full = true;
+    }
+    return CWinApp::OnIdle(lCount);
+  }
+};
+
+}  // namespace
+
+TEST_F(RunTest, ReportWriteFailureValuesEveryDayAndSaysSo) {
+  ui::test::Driver driver;
+  FullDiskApp app;
+  Open(doctest::Fixture(kFixture));
+  app.doc = doc_.get();
+  ShowProgressDlg();
+  const BOOL ok = Run(3);
+  HideProgressDlg();
+  DestroyProgressDlg();
+  ASSERT_TRUE(app.full);
+  EXPECT_FALSE(ok);
+  reportPath_ = doc_->m_strReportPath;
+  EXPECT_EQ("The valuation is completed, but the report " + std::string(static_cast<LPCTSTR>(reportPath_)) +
+                " could not be written completely.",
+            std::string(static_cast<LPCTSTR>(doc_->m_strError)));
+  // every day valued and stored all the same
+  EXPECT_EQ("2011-01-03 23:59:59", doctest::Shown(doc_->m_pLastUpToDate));
+  EXPECT_FALSE(doc_->m_fileReport.IsOpen());
+  EXPECT_EQ(kDay1, Report());
+  Close();
+  EXPECT_EQ("2011-01-03T23:59:59+00:00", doctest::StoredProgress(qbw_)["LastUpToDate"]);
+  EXPECT_EQ(1u, Adjustments().size());
 }
