@@ -170,21 +170,37 @@ TEST_F(QuarnelDocTest, StartAfterFullRemovalModifiesAndLeavesUpToDate) {
   EXPECT_EQ("0", stored["LastUpToDate"]);
 }
 
-TEST_F(QuarnelDocTest, RefusedStoreIsAFailure) {
-  // QuickBooks answers every value modify with an error status
-  const std::string qbw = doctest::MakeCompany(
-      env_, "refusing",
-      doctest::CompanyWithProgress(
-          {{"StartDate", "2011-01-01T00:00:00+00:00"}, {"LastUpToDate", "2010-12-31T23:59:59+00:00"}},
-          "  <StandIn><Fault requestName=\"DataExtModRq\" statusCode=\"3120\" statusMessage=\"Object not "
-          "found.\"/></StandIn>\n"));
-  auto doc = Open(qbw);
-  ASSERT_EQ(1, opened_) << doc->m_strError;
-  doc->m_pLastUpToDate = new CTime(2011, 1, 1, 23, 59, 59);
-  EXPECT_EQ(0, doc->SaveUpToDate());
-  EXPECT_STREQ("Object not found.", doc->m_strError);
-  doc.reset();
-  EXPECT_EQ("2010-12-31T23:59:59+00:00", doctest::StoredProgress(qbw)["LastUpToDate"]);
+TEST_F(QuarnelDocTest, OnlyAnErrorStatusFailsAStore) {
+  struct Case {
+    const char* fault;  // QuickBooks' answer to every value modify
+    int saved;
+    const char* error;
+  };
+  const Case cases[] = {
+      // refused: the stored day stays the one before
+      {"statusCode=\"3120\" statusMessage=\"Object not found.\"", 0, "Object not found."},
+      // a warning: QuickBooks processed the request
+      {"statusCode=\"530\" statusMessage=\"The field is not supported.\"", 1, ""},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fault);
+    const std::string qbw = doctest::MakeCompany(
+        env_, "answer" + std::to_string(n++),
+        doctest::CompanyWithProgress(
+            {{"StartDate", "2011-01-01T00:00:00+00:00"}, {"LastUpToDate", "2010-12-31T23:59:59+00:00"}},
+            std::string("  <StandIn><Fault requestName=\"DataExtModRq\" ") + c.fault + "/></StandIn>\n"));
+    auto doc = Open(qbw);
+    ASSERT_EQ(1, opened_) << doc->m_strError;
+    doc->m_pLastUpToDate = new CTime(2011, 1, 1, 23, 59, 59);
+    EXPECT_EQ(c.saved, doc->SaveUpToDate());
+    EXPECT_STREQ(c.error, doc->m_strError);
+    EXPECT_EQ(c.saved, doc->SaveStartDate());
+    EXPECT_STREQ(c.error, doc->m_strError);
+    doc.reset();
+    // the stand-in answers with the status alone and stores nothing
+    EXPECT_EQ("2010-12-31T23:59:59+00:00", doctest::StoredProgress(qbw)["LastUpToDate"]);
+  }
 }
 
 TEST_F(QuarnelDocTest, DayBeforeTheStartKeepsToTheCalendarAcrossClockChanges) {
