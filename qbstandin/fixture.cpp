@@ -370,6 +370,12 @@ class FixtureReader {
       if (!def)
         throw refused(e.where + ": DataExtRet \"" + v.name + "\" of owner " + v.owner_id +
                       " has no DataExtDefRet");
+      // QuickBooks takes a value only on the kinds of record its definition names.
+      bool assigned = false;
+      for (const std::string& a : def->assign_to) assigned = assigned || a == e.type->name;
+      if (!assigned)
+        throw refused(e.where + ": DataExtRet \"" + v.name + "\": its DataExtDefRet has no AssignToObject " +
+                      e.type->name);
       v.type = def->type;
       values_.push_back(v);
     }

@@ -94,6 +94,11 @@ TEST_F(Fixtures, RefusalsNameTheRecordAndFieldAndLeaveNoFile) {
        "BillRet #1: IsPending"},
       {"<Company><InvoiceRet><TxnDate>2024-01-05</TxnDate><IsPending>TRUE</IsPending></InvoiceRet></Company>",
        "InvoiceRet #1: IsPending \"TRUE\""},
+      // a value on a kind of record its definition is not assigned to
+      {"<Company><DataExtDefRet><OwnerID>{1}</OwnerID><DataExtName>X</DataExtName><DataExtType>STR255TYPE</DataExtType>"
+       "<AssignToObject>BuildAssembly</AssignToObject></DataExtDefRet><CompanyRet><DataExtRet><OwnerID>{1}</OwnerID>"
+       "<DataExtName>X</DataExtName><DataExtValue>v</DataExtValue></DataExtRet></CompanyRet></Company>",
+       "CompanyRet #2: DataExtRet \"X\": its DataExtDefRet has no AssignToObject Company"},
       // a figure the books' sums could overflow on
       {"<Company>" + item + "<BillRet><TxnDate>2024-01-05</TxnDate><ItemLineRet><ItemRef><FullName>Saw</FullName>"
        "</ItemRef><Quantity>10000000000</Quantity></ItemLineRet></BillRet></Company>",
