@@ -136,3 +136,48 @@ TEST(AssemblyBuilds, AssemblyUsedAsComponentWaitsForItsOwnBuild)
     delete doc.m_pDayBuildTxns;
     doc.m_pDayBuildTxns = nullptr;
 }
+
+TEST(AssemblyBuilds, BuildOfAnAssemblyTheDayDoesNotListStaysUnvalued)
+{
+    // The build waits for an item that never comes; the passes must still
+    // end, the build keeps no value and is not posted, and the day is valued.
+    testenv::ScopedEnv env;
+    const std::string qbw = fifotest::MakeCompany(env, "fifo_build_of_unlisted_assembly.xml");
+    auto doc = fifotest::OpenDoc(qbw, "QB_Premier");
+    ASSERT_TRUE(fifotest::FirstRun(*doc, 2024, 3, 1, 2024, 3, 3)) << doc->m_strError;
+    ASSERT_NE(nullptr, doc->m_pLastUpToDate);
+    EXPECT_EQ(CTime(2024, 3, 3, 23, 59, 59), *doc->m_pLastUpToDate);
+    EXPECT_EQ("none", fifotest::StoredTxnValue(qbw, "BuildAssembly", "K-1", "BuildValue"));
+
+    const auto posted = fifotest::PostedAdjustments(qbw);
+    ASSERT_EQ(1u, posted.size());
+    EXPECT_EQ("Cost of Goods Sold", posted[0].account);
+    EXPECT_EQ("Marina Cafe", posted[0].customer);
+    const std::vector<std::pair<std::string, std::string>> sale = {{"Widget", "0.33"}};
+    EXPECT_EQ(sale, posted[0].lines);
+    EXPECT_EQ("1/3.33", fifotest::Books(qbw, "2024-03-03").at("Widget"));
+}
+
+TEST(AssemblyBuilds, ComponentLineOfNoUnitsAddsNothing)
+{
+    // Widget is named with no units, so the day's builds gave it an empty
+    // component layer; the build is worth what the Bolts cost.
+    testenv::ScopedEnv env;
+    CQuarnelDoc doc;
+    CQbObjectList records;
+    records.Add(Build("T-1", "Kit", "1", {{"Widget", "0"}, {"Bolt", "2"}}));
+    doc.m_pDayBuildTxns = new CTxnList;
+    doc.m_pDayBuildTxns->AddTxns(TXN_BUILD_ASSEMBLY, &records);
+    CQuarnelItemList inventory;
+    Item(inventory, "Widget", 0, 0)->m_bSettled = 1;
+    Item(inventory, "Bolt", 2, 3)->m_bSettled = 1;
+    CQuarnelItemList assemblies;
+    Item(assemblies, "Kit", 0, 0);
+
+    doc.ValueBuilds(&inventory, &assemblies, 0);
+    CTxn* build = doc.m_pDayBuildTxns->GetAt(0);
+    EXPECT_TRUE(build->m_bBuildValueKnown);
+    EXPECT_FLOAT_EQ(3, build->m_fBuildValue);
+    delete doc.m_pDayBuildTxns;
+    doc.m_pDayBuildTxns = nullptr;
+}

@@ -304,3 +304,25 @@ TEST(ValueAdjustList, NullListsAndEntriesKeepTheirFirstValueBefore)
     EXPECT_STREQ("14.00", posted[0].second);
     EXPECT_STREQ("2.00", posted[1].second);
 }
+
+TEST(ValueAdjustList, ItemChangeBooksWithoutTheChecks)
+{
+    // Gap 10 over 4 used units: 2 units carry 5.00. No lookup and no start
+    // from QuickBooks' value, so the entry starts from the running value 0.
+    CQuarnelItemList items;
+    CQuarnelItem* widget = AddItem(items, "Widget", 90, 100, 4, "");
+    widget->m_fLotQty = 0;
+    CValueAdjustList group;
+    group.AddItemChange(widget, 2);
+    ASSERT_EQ(1, group.GetSize());
+    EXPECT_FLOAT_EQ(5, group.GetAt(0)->m_fChange);
+    EXPECT_FLOAT_EQ(0, group.GetAt(0)->m_fValueBefore);
+    EXPECT_FLOAT_EQ(5, widget->m_fNewValue);
+
+    // An item that used nothing today has no gap to share.
+    CQuarnelItem* idle = AddItem(items, "Gadget", 90, 100, 0);
+    group.AddItemChange(idle, 2);
+    group.AddItemChange(nullptr, 2);
+    EXPECT_EQ(1, group.GetSize());
+    EXPECT_FLOAT_EQ(0, idle->m_fNewValue);
+}
