@@ -272,7 +272,9 @@ bool dialog_message(HWND dialog, const MSG& msg) {
       return true;
     }
     case VK_RETURN: {
-      if (focus && is_button(focus->kind)) {
+      // Only a focused push button takes Enter itself; on a radio or check
+      // box, as on any other control, Enter presses the default button.
+      if (focus && focus->kind == Kind::PushButton) {
         click_button(focus->handle);
         return true;
       }

@@ -106,6 +106,10 @@ TEST_F(UiDialog, EachWayOfEndingGivesItsResult) {
       {"Enter", [](ui::test::Driver& d) { d.press_enter(); }, IDOK},
       // Enter on a focused push button presses that button, not the default one.
       {"Enter on Cancel", [](ui::test::Driver& d) { d.press(VK_TAB); d.press_enter(); }, IDCANCEL},
+      // A focused radio or check box leaves Enter to the default button.
+      {"Enter on a radio", [](ui::test::Driver& d) { d.click(202); d.press_enter(); }, IDOK},
+      // Space presses the focused push button.
+      {"Space on Cancel", [](ui::test::Driver& d) { d.press(VK_TAB); d.press(VK_SPACE); }, IDCANCEL},
       {"File Exit closes as Cancel", [](ui::test::Driver& d) { d.command(32772); }, IDCANCEL},
       {"system menu Close", [](ui::test::Driver& d) { d.command(SC_CLOSE); }, IDCANCEL},
       {"handler's own result", [](ui::test::Driver& d) { d.click(101); }, 42},
@@ -152,6 +156,13 @@ TEST_F(UiDialog, AutomaticRadiosClearTheRestOfTheirGroupOnly) {
   d_.then([&] {
     EXPECT_TRUE(d_.checked(201));
     EXPECT_FALSE(d_.checked(202));
+    // Space picks the radio that Tab reached.
+    d_.press(VK_TAB);
+    d_.press(VK_SPACE);
+  });
+  d_.then([&] {
+    EXPECT_FALSE(d_.checked(201));
+    EXPECT_TRUE(d_.checked(202));
     d_.click(IDCANCEL);
   });
   dlg.DoModal();
