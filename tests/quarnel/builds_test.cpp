@@ -181,3 +181,77 @@ TEST(AssemblyBuilds, ComponentLineOfNoUnitsAddsNothing)
     delete doc.m_pDayBuildTxns;
     doc.m_pDayBuildTxns = nullptr;
 }
+
+TEST(AssemblyBuilds, ConsumptionCountsWhatTheDayTookOutOfStock)
+{
+    struct Qty {
+        const char* item;
+        const char* qty;
+    };
+    struct Case {
+        const char* what;
+        int code;
+        const char* line;     // line element
+        const char* qtyName;  // quantity element of a line
+        std::vector<Qty> lines;
+        const char* group;  // line-group element, or null: lines at top level
+        const char* pending;
+        float used;  // Widget's used quantity, worked by hand
+    };
+    const Case cases[] = {
+        {"invoice", TXN_INVOICE, "InvoiceLineRet", "Quantity", {{"Widget", "3"}, {"Widget", "1.5"}}, nullptr, "false",
+         4.5f},
+        {"invoice lines in a group", TXN_INVOICE, "InvoiceLineRet", "Quantity", {{"Widget", "2"}},
+         "InvoiceLineGroupRet", "false", 2},
+        {"sales receipt", TXN_SALES_RECEIPT, "SalesReceiptLineRet", "Quantity", {{"Widget", "4"}}, nullptr, "false",
+         4},
+        // A return brings units back.
+        {"credit memo", TXN_CREDIT_MEMO, "CreditMemoLineRet", "Quantity", {{"Widget", "2"}}, nullptr, "false", -2},
+        {"credit memo lines in a group", TXN_CREDIT_MEMO, "CreditMemoLineRet", "Quantity", {{"Widget", "2"}},
+         "CreditMemoLineGroupRet", "false", -2},
+        // Stock that came in is a lot, not consumption.
+        {"adjustment", TXN_INVENTORY_ADJUSTMENT, "InventoryAdjustmentLineRet", "QuantityDifference",
+         {{"Widget", "-3"}, {"Widget", "5"}}, nullptr, nullptr, 3},
+        {"build component", TXN_BUILD_ASSEMBLY, "ComponentItemLineRet", "QuantityNeeded", {{"Widget", "2"}}, nullptr,
+         "false", 2},
+        {"pending invoice", TXN_INVOICE, "InvoiceLineRet", "Quantity", {{"Widget", "3"}}, nullptr, "true", 0},
+        {"other items and no quantity", TXN_INVOICE, "InvoiceLineRet", "Quantity",
+         {{"Gadget", "3"}, {"widget", "3"}, {"Widget", nullptr}}, nullptr, "false", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testenv::ScopedEnv env;
+        CQuarnelDoc doc;
+        CQbObjectList records;
+        CQbObject* record = new CQbObject;
+        record->SetType("Txn");
+        record->Add("TxnDate", "2024-03-03");
+        if (c.pending != nullptr)
+            record->Add("IsPending", c.pending);
+        CQbFieldList* group = nullptr;
+        if (c.group != nullptr) {
+            group = new CQbFieldList;
+            group->AddRef("ItemGroupRef", "FullName", "Set");
+        }
+        for (const Qty& q : c.lines) {
+            CQbFieldList* line = new CQbFieldList;
+            line->AddRef("ItemRef", "FullName", q.item);
+            if (q.qty != nullptr)
+                line->Add(c.qtyName, q.qty);
+            if (group != nullptr)
+                group->Add(c.line, line);
+            else
+                record->Add(c.line, line);
+        }
+        if (group != nullptr)
+            record->Add(c.group, group);
+        records.Add(record);
+        CTxnList day;
+        day.AddTxns(c.code, &records);
+
+        CQuarnelItemList items;
+        CQuarnelItem* widget = Item(items, "Widget", 0, 0);
+        EXPECT_TRUE(doc.AddConsumption(&items, &day));
+        EXPECT_FLOAT_EQ(c.used, widget->m_fUsedQty);
+    }
+}
