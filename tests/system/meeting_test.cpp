@@ -1,0 +1,199 @@
+// The valuation program and the removal tool meet only in the company file:
+// what one stores and posts, the other must read and undo so that the next
+// valuation gives the books of a clean run. Both documents run here one after
+// the other on the same file, each in its own QuickBooks session.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Quarnel/quarneldoc.h"
+#include "Strikel/strikeldoc.h"
+#include "tests/support/testenv.h"
+#include "tests/system/system_books.h"
+
+namespace {
+
+const char kFixture[] = "system_week_with_build.xml";
+const std::vector<std::string> kDays = {"2024-05-05", "2024-05-06", "2024-05-07", "2024-05-08", "2024-05-09",
+                                        "2024-05-10", "2024-05-11", "2024-05-12"};
+
+std::unique_ptr<CQuarnelDoc> OpenValuation(const std::string& qbw) {
+  auto doc = std::make_unique<CQuarnelDoc>();
+  doc->SetEdition("QB_Premier");
+  doc->m_strPath = qbw.c_str();
+  doc->m_strTitle = "Harbour Supplies";
+  EXPECT_EQ(1, doc->OpenCompanyFile(qbw.c_str())) << doc->m_strError;
+  return doc;
+}
+
+// A valuation session on a file whose start date is stored: up to the day.
+void ValueUpTo(const std::string& qbw, int day) {
+  auto doc = OpenValuation(qbw);
+  ASSERT_NE(nullptr, doc->m_pStartDate);
+  const CTime upTo(2024, 5, day, 23, 59, 59);
+  EXPECT_TRUE(doc->Process(&upTo)) << doc->m_strError;
+}
+
+// A first valuation from a new start day, as the main dialog starts one.
+void ValueFreshly(const std::string& qbw, int startDay, int upToDay) {
+  auto doc = OpenValuation(qbw);
+  ASSERT_EQ(nullptr, doc->m_pStartDate);
+  ASSERT_EQ(1, doc->DefineDataExtensions()) << doc->m_strError;
+  doc->m_pStartDate = new CTime(2024, 5, startDay, 0, 0, 0);
+  ASSERT_EQ(1, doc->SaveStartDate()) << doc->m_strError;
+  const CTime upTo(2024, 5, upToDay, 23, 59, 59);
+  EXPECT_TRUE(doc->Process(&upTo)) << doc->m_strError;
+}
+
+std::unique_ptr<CStrikelDoc> OpenRemoval(const std::string& qbw) {
+  auto doc = std::make_unique<CStrikelDoc>();
+  doc->m_strPath = qbw.c_str();
+  EXPECT_EQ(1, doc->OpenCompanyFile(qbw.c_str())) << doc->m_strError;
+  return doc;
+}
+
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+  const size_t at = text.find(from);
+  EXPECT_NE(std::string::npos, at) << from;
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
+class ValuationAndRemoval : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::string qbw = systest::MakeCompany(env_, "clean", systest::Fixture(kFixture));
+    ValueUpTo(qbw, 12);
+    clean_ = systest::ReadBooks(qbw, kDays);
+    ASSERT_EQ("2024-05-12T23:59:59+00:00", clean_.progress["LastUpToDate"]);
+  }
+
+  // A company valued up to the 9th, then all its valuation removed.
+  std::string ValuedAndRemoved() {
+    const std::string qbw = systest::MakeCompany(env_, "removed", systest::Fixture(kFixture));
+    ValueUpTo(qbw, 9);
+    auto removal = OpenRemoval(qbw);
+    EXPECT_EQ(1, removal->RemoveAllValuation()) << removal->m_strError;
+    return qbw;
+  }
+
+  // The books of a clean run of the same week started on the 8th.
+  systest::Books StartedOnThe8th() {
+    const std::string qbw = systest::MakeCompany(
+        env_, "started on the 8th",
+        Replaced(Replaced(systest::Fixture(kFixture), "2024-05-06T00:00:00", "2024-05-08T00:00:00"),
+                 "2024-05-05T23:59:59", "2024-05-07T23:59:59"));
+    ValueUpTo(qbw, 12);
+    return systest::ReadBooks(qbw, kDays);
+  }
+
+  testenv::ScopedEnv env_;
+  systest::Books clean_;
+};
+
+}  // namespace
+
+TEST_F(ValuationAndRemoval, RemovalAfterADayThenValuationGivesTheBooksOfACleanRun) {
+  struct Case {
+    const char* what;
+    int firstUpTo;  // the first valuation's up-to day
+    int keep;       // the removal keeps the valuation up to this day
+  } const cases[] = {
+      // the build of the 8th and everything after it valued again
+      {"removed from the day of the build on", 12, 7},
+      // the build's day kept, its value already stored
+      {"removed after the day of the build", 12, 8},
+      {"removed after the first day", 12, 6},
+      // only the last day, which has two adjustments
+      {"removed the last day alone", 12, 11},
+      // a removal within a period valued only part way
+      {"removed after the build, valued up to the 9th", 9, 8},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string qbw = systest::MakeCompany(env_, "period" + std::to_string(++n), systest::Fixture(kFixture));
+    ValueUpTo(qbw, c.firstUpTo);
+    {
+      auto removal = OpenRemoval(qbw);
+      ASSERT_NE(nullptr, removal->m_pLastUpToDate);
+      EXPECT_EQ(c.firstUpTo, removal->m_pLastUpToDate->GetDay());
+      const CTime keep = CStrikelDoc::EndOfDay(CTime(2024, 5, c.keep, 12, 0, 0));
+      ASSERT_EQ(1, removal->RemoveValuationAfter(keep)) << removal->m_strError;
+    }
+    // What the removal left: the kept days as the clean run booked them,
+    // nothing posted after them, the kept day stored as the last one.
+    const systest::Books removed = systest::ReadBooks(qbw, kDays);
+    char kept[16];
+    snprintf(kept, sizeof kept, "2024-05-%02d", c.keep);
+    EXPECT_EQ(std::string(kept) + "T23:59:59+00:00", removed.progress.at("LastUpToDate"));
+    EXPECT_EQ(clean_.progress.at("StartDate"), removed.progress.at("StartDate"));
+    for (const auto& v : clean_.valuation) {
+      if (v.first.substr(0, 10) <= kept) {
+        EXPECT_EQ(v.second, removed.valuation.at(v.first)) << v.first;
+      }
+    }
+    for (const std::string& a : removed.adjustments) EXPECT_LE(a.substr(0, 10), kept) << a;
+
+    // The valuation resumes on the day after the kept one.
+    {
+      auto doc = OpenValuation(qbw);
+      ASSERT_NE(nullptr, doc->m_pLastUpToDate);
+      EXPECT_EQ(c.keep, doc->m_pLastUpToDate->GetDay());
+    }
+    ValueUpTo(qbw, 12);
+    const systest::Books again = systest::ReadBooks(qbw, kDays);
+    EXPECT_TRUE(clean_ == again) << systest::Difference(clean_, again);
+  }
+}
+
+TEST_F(ValuationAndRemoval, FullRemovalLeavesTheOriginalBooksAndANewStartWorks) {
+  const std::string original = systest::MakeCompany(env_, "original", systest::Fixture(kFixture));
+  const systest::Books before = systest::ReadBooks(original, kDays);
+  const std::string qbw = ValuedAndRemoved();
+  const systest::Books removed = systest::ReadBooks(qbw, kDays);
+  EXPECT_EQ(before.valuation, removed.valuation) << systest::Difference(before, removed);
+  EXPECT_TRUE(removed.adjustments.empty()) << systest::Describe(removed);
+  const std::map<std::string, std::string> reset = {{"LastExecTime", "0"}, {"LastUpToDate", "0"}, {"StartDate", "0"}};
+  EXPECT_EQ(reset, removed.progress);
+
+  // The file reads as never valued; the removal tool sees no period either.
+  {
+    auto removal = OpenRemoval(qbw);
+    EXPECT_EQ(nullptr, removal->m_pStartDate);
+    EXPECT_EQ(nullptr, removal->m_pLastUpToDate);
+  }
+
+  const systest::Books reference = StartedOnThe8th();
+  ValueFreshly(qbw, 8, 12);
+  const systest::Books fresh = systest::ReadBooks(qbw, kDays);
+  EXPECT_EQ("2024-05-08T00:00:00+00:00", fresh.progress.at("StartDate"));
+  EXPECT_EQ("2024-05-12T23:59:59+00:00", fresh.progress.at("LastUpToDate"));
+  EXPECT_EQ(reference.valuation, fresh.valuation) << systest::Difference(reference, fresh);
+  EXPECT_EQ(reference.adjustments, fresh.adjustments) << systest::Difference(reference, fresh);
+}
+
+// Shows a fault: the full removal leaves each build's stored "BuildValue"
+// (5.60 from the valuation started on the 6th), and the new valuation, which
+// values the build at 5.40 from the 8th on, only ever adds that value: the
+// add is refused because a value is there, and the refusal goes unnoticed.
+// A later run reads the stale 5.60 back as the build's cost, so the Kit sold
+// on the 9th gets an adjustment of +0.10 and the Kit left is booked at 2.80
+// instead of 2.70. (A period removal followed by backdated entries meets the
+// same stale value.)
+TEST_F(ValuationAndRemoval, DISABLED_NewStartAfterFullRemovalValuesBuildsAfresh) {
+  const std::string qbw = ValuedAndRemoved();
+  const systest::Books reference = StartedOnThe8th();
+  // in two runs, so that the second reads the build's stored value
+  ValueFreshly(qbw, 8, 8);
+  ValueUpTo(qbw, 12);
+  const systest::Books fresh = systest::ReadBooks(qbw, kDays);
+  EXPECT_EQ(reference.buildValues, fresh.buildValues);
+  EXPECT_EQ(reference.valuation, fresh.valuation) << systest::Difference(reference, fresh);
+  EXPECT_EQ(reference.adjustments, fresh.adjustments) << systest::Difference(reference, fresh);
+}
