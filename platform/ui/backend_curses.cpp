@@ -49,7 +49,9 @@ class TerminalBackend : public Backend {
   }
 
   void refresh() override {
-    if (!start() || !dirty_ || in_box_) return;
+    if (!start() || in_box_) return;
+    focus_arrived();
+    if (!dirty_) return;
     dirty_ = false;
     curses::draw_windows(menu_);
     ::refresh();
@@ -79,6 +81,10 @@ class TerminalBackend : public Backend {
  private:
   bool start();
   void key(int ch);
+  /// A date picker that the focus has just reached takes typing from its
+  /// month on, so that "mmddyyyy" always fills it whatever field was left
+  /// chosen the last time.
+  void focus_arrived();
   void menu_key(int ch);
   /// One turn of a box's own loop: timers and posted messages go on, keys
   /// are the box's; returns the key or ERR.
@@ -88,6 +94,7 @@ class TerminalBackend : public Backend {
   bool failed_ = false;
   bool dirty_ = true;
   bool in_box_ = false;
+  HWND last_focus_ = nullptr;
   curses::MenuState menu_;
 };
 
@@ -112,6 +119,19 @@ bool TerminalBackend::start() {
   return true;
 }
 
+void TerminalBackend::focus_arrived() {
+  Window* active = find(active_window());
+  HWND focus = active ? active->focus : nullptr;
+  if (focus == last_focus_) return;
+  last_focus_ = focus;
+  Window* w = find(focus);
+  if (w && w->kind == Kind::DatePicker && (w->date_field != 0 || !w->typed_digits.empty())) {
+    w->date_field = 0;
+    w->typed_digits.clear();
+    dirty_ = true;
+  }
+}
+
 void TerminalBackend::key(int ch) {
   if (menu_.open) {
     menu_key(ch);
@@ -130,6 +150,20 @@ void TerminalBackend::key(int ch) {
     return;
   }
   HWND target = active->focus && find(active->focus) ? active->focus : active->handle;
+  focus_arrived();
+  // A multi-line edit scrolls no further than its last line, and a page at
+  // a time with Page Up and Page Down.
+  if (Window* edit = find(target); edit && edit->kind == Kind::Edit && (edit->style & ES_MULTILINE)) {
+    int most = curses::edit_max_scroll(*edit);
+    if (ch == KEY_NPAGE || ch == KEY_PPAGE) {
+      bool down = ch == KEY_NPAGE;
+      int steps = down ? std::min(curses::edit_page_rows(*edit), most - edit->scroll)
+                       : std::min(curses::edit_page_rows(*edit), edit->scroll);
+      for (int i = 0; i < steps; ++i) post(target, WM_KEYDOWN, down ? VK_DOWN : VK_UP, 0);
+      return;
+    }
+    if (ch == KEY_DOWN && edit->scroll >= most) return;
+  }
   WPARAM vk = 0;
   LPARAM flags = 0;
   switch (ch) {
@@ -237,6 +271,7 @@ int TerminalBackend::message_box(HWND, const std::string& text, const std::strin
       put(top + static_cast<int>(lines.size()) + 1, at, label, width - 2, static_cast<int>(i) == selected ? A_REVERSE : 0);
       at += static_cast<int>(label.size()) + 1;
     }
+    curs_set(0);
     ::refresh();
     int ch = box_turn();
     int n = static_cast<int>(buttons.size());
@@ -303,14 +338,25 @@ bool TerminalBackend::file_dialog(const FileDialogRequest& request, std::string&
     std::string type_text = filter < request.filters.size() ? request.filters[filter].description : "";
     put(top + rows - 4, left + 1, "Files of type: " + type_text + "   (Tab: next type)", cols - 4, 0);
     put(top + rows - 3, left + 1, "Enter: open   Up/Down: choose   Esc: cancel", cols - 4, A_DIM);
+    // Typing goes into "File name".
+    move(top + rows - 5, std::min(left + 1 + 11 + static_cast<int>(typed.size()), left + cols - 4));
+    curs_set(1);
     ::refresh();
 
     int ch = box_turn();
     if (ch == kEscape) break;
-    if (ch == KEY_UP) --selected;
-    if (ch == KEY_DOWN) ++selected;
-    if (ch == KEY_PPAGE) selected -= list_rows;
-    if (ch == KEY_NPAGE) selected += list_rows;
+    if (ch == KEY_UP || ch == KEY_DOWN || ch == KEY_PPAGE || ch == KEY_NPAGE) {
+      if (ch == KEY_UP) --selected;
+      if (ch == KEY_DOWN) ++selected;
+      if (ch == KEY_PPAGE) selected -= list_rows;
+      if (ch == KEY_NPAGE) selected += list_rows;
+      // The chosen file's name goes into "File name", as the list does on
+      // Windows; a chosen folder leaves it empty, so Enter opens the folder.
+      selected = std::clamp(selected, 0, count - 1);
+      const auto& e = entries[static_cast<std::size_t>(selected)];
+      typed = e.second ? "" : e.first;
+      continue;
+    }
     if (ch == '\t' && !request.filters.empty()) filter = (filter + 1) % request.filters.size();
     if (is_backspace(ch) && !typed.empty()) typed.pop_back();
     if (ch >= 0x20 && ch < 0x7F && ch != '\t') typed += static_cast<char>(ch);

@@ -6,25 +6,178 @@
 namespace ui::curses {
 namespace {
 
-int cells_x(int dlu) { return dlu / 4; }
 int cells_y(int dlu) { return dlu / 8; }
 
 struct Frame {
   int top, left, rows, cols;  // outer box
   int client_top, client_left;
+  int client_rows, client_cols;
 };
 
 Frame frame_of(const Window& d) {
   Frame f{};
   bool menu = !menu_bar(d).empty();
-  f.cols = cells_x(d.cx) + 2;
-  f.rows = cells_y(d.cy) + 2 + (menu ? 1 : 0);
+  f.client_cols = d.cx / 4;
+  f.client_rows = cells_y(d.cy);
+  f.cols = f.client_cols + 2;
+  f.rows = f.client_rows + 2 + (menu ? 1 : 0);
   f.top = std::max(0, (LINES - f.rows) / 2);
   f.left = std::max(0, (COLS - f.cols) / 2);
   f.client_top = f.top + 1 + (menu ? 1 : 0);
   f.client_left = f.left + 1;
   return f;
 }
+
+// Cells a control covers, relative to the client area. Columns come from
+// both edges, so that a margin in dialog units stays a margin in cells.
+struct Cell {
+  int row, col, rows, cols;
+  int right() const { return col + cols - 1; }
+  int bottom() const { return row + rows - 1; }
+};
+
+Cell cell_of(const Window& c) {
+  int col = c.x / 4;
+  return {cells_y(c.y), col, std::max(1, cells_y(c.cy)), std::max(1, (c.x + c.cx) / 4 - col)};
+}
+
+// A control as laid out for drawing. Cells are coarser than a proportional
+// font, so a text often needs more columns than its rectangle has: it runs on
+// to the right as far as its group box or the dialog lets it, and a field
+// that follows on the same row gives way rather than covering the text.
+struct Placed {
+  const Window* w;
+  Cell cell;
+  int last_col;   // the last column its content may reach on its last row
+  int limit_col;  // the group box's or dialog's last inner column but one
+  int limit_row;
+  std::vector<std::string> lines;  // statics: the lines, as wrapped
+};
+
+bool is_text_control(Kind kind) { return kind == Kind::Static || kind == Kind::RadioButton || kind == Kind::CheckBox; }
+
+std::string shown_text(const Window& c) {
+  return (c.kind == Kind::Static && (c.style & SS_NOPREFIX)) ? c.text : without_prefix(c.text);
+}
+
+bool overlaps_row(const Cell& c, int row, int first_col, int last_col) {
+  return row >= c.row && row <= c.bottom() && c.col <= last_col && c.right() >= first_col;
+}
+
+std::vector<Placed> lay_out(const Window& d, const Frame& f) {
+  std::vector<Placed> placed;
+  for (HWND child : d.children) {
+    Window* c = find(child);
+    // Pictures and icons are not drawn and take no room from texts.
+    if (!c || !c->visible || c->kind == Kind::Picture || c->kind == Kind::Other) continue;
+    Cell cell = cell_of(*c);
+    placed.push_back({c, cell, cell.right(), f.client_cols - 2, f.client_rows - 1, {}});
+  }
+  // The innermost group box around a control bounds its text.
+  for (Placed& p : placed) {
+    if (p.w->kind == Kind::GroupBox) continue;
+    int best_area = -1;
+    for (const Placed& g : placed) {
+      if (g.w->kind != Kind::GroupBox) continue;
+      const Cell& b = g.cell;
+      bool inside = p.cell.row > b.row && p.cell.row < b.bottom() && p.cell.col > b.col && p.cell.col < b.right();
+      int area = b.rows * b.cols;
+      if (inside && (best_area < 0 || area < best_area)) {
+        best_area = area;
+        p.limit_col = b.right() - 2;
+        p.limit_row = b.bottom() - 1;
+      }
+    }
+  }
+  auto free_row = [&](const Placed& p, int row) {
+    for (const Placed& q : placed) {
+      if (&q == &p || q.w->kind == Kind::GroupBox) continue;
+      if (overlaps_row(q.cell, row, p.cell.col, p.cell.right())) return false;
+    }
+    return true;
+  };
+  std::vector<std::size_t> order(placed.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    return placed[a].cell.col < placed[b].cell.col;
+  });
+  for (std::size_t i : order) {
+    Placed& p = placed[i];
+    if (!is_text_control(p.w->kind)) continue;
+    std::string text = shown_text(*p.w);
+    int need = 0;
+    if (p.w->kind == Kind::Static) {
+      p.lines = wrap_text(text, p.cell.cols);
+      // More lines than rows: a block of text takes free rows below first; a
+      // one-row label, and what is still left, runs on along the last row.
+      while (p.cell.rows > 1 && static_cast<int>(p.lines.size()) > p.cell.rows && p.cell.bottom() < p.limit_row &&
+             free_row(p, p.cell.bottom() + 1)) {
+        ++p.cell.rows;
+      }
+      if (static_cast<int>(p.lines.size()) > p.cell.rows) {
+        std::string rest;
+        for (std::size_t k = static_cast<std::size_t>(p.cell.rows - 1); k < p.lines.size(); ++k) {
+          rest += (rest.empty() ? "" : " ") + p.lines[k];
+        }
+        p.lines.resize(static_cast<std::size_t>(p.cell.rows - 1));
+        p.lines.push_back(rest);
+      }
+      DWORD align = p.w->style & SS_TYPEMASK;
+      if (align != SS_CENTER && align != SS_RIGHT && !p.lines.empty()) need = static_cast<int>(p.lines.back().size());
+    } else {
+      need = static_cast<int>(text.size()) + 4;  // "( ) " or "[ ] "
+    }
+    if (need <= p.cell.cols) continue;
+    int row = p.cell.bottom();
+    int end = std::max(p.cell.right(), std::min(p.cell.col + need - 1, p.limit_col));
+    // Controls further along the row move over by what the text needs (an
+    // edit field gives up its first columns); one that cannot stops the text.
+    std::vector<Placed*> after;
+    for (Placed& q : placed) {
+      if (&q == &p || q.w->kind == Kind::GroupBox) continue;
+      if (overlaps_row(q.cell, row, p.cell.right() + 1, end + 1)) after.push_back(&q);
+    }
+    std::sort(after.begin(), after.end(), [](const Placed* a, const Placed* b) { return a->cell.col < b->cell.col; });
+    for (Placed* q : after) {
+      if (q->cell.col <= p.cell.right() || q->cell.rows > 1) {
+        end = std::max(p.cell.right(), std::min(end, q->cell.col - 2));
+        continue;
+      }
+      int shift = end + 2 - q->cell.col;
+      if (shift <= 0) continue;
+      if (q->w->kind == Kind::Edit && q->cell.cols - shift >= 8) {
+        q->cell.col += shift;
+        q->cell.cols -= shift;
+      } else if (q->w->kind != Kind::Edit && q->cell.right() + shift <= q->limit_col + 1) {
+        q->cell.col += shift;
+        q->last_col += shift;
+      } else {
+        end = std::max(p.cell.right(), q->cell.col - 2);
+        break;
+      }
+      q->last_col = std::max(q->last_col, q->cell.right());
+    }
+    p.last_col = end;
+  }
+  return placed;
+}
+
+// The first column right of a control that another control takes on its row.
+int room_right(const std::vector<Placed>& placed, const Placed& p) {
+  int end = p.limit_col;
+  for (const Placed& q : placed) {
+    if (&q == &p || q.w->kind == Kind::GroupBox) continue;
+    if (q.cell.col > p.cell.right() && overlaps_row(q.cell, p.cell.row, p.cell.right() + 1, end + 1)) {
+      end = std::min(end, q.cell.col - 2);
+    }
+  }
+  return std::max(p.cell.right(), end) - p.cell.col + 1;
+}
+
+struct Cursor {
+  bool shown = false;
+  int row = 0, col = 0;
+};
 
 void fill(int row, int col, int count, chtype c) {
   for (int i = 0; i < count; ++i) {
@@ -51,64 +204,103 @@ std::string centred(const std::string& text, int width) {
   return std::string(static_cast<std::size_t>(pad), ' ') + text;
 }
 
-void draw_control(const Window& c, const Frame& f, bool focused) {
-  int row = f.client_top + cells_y(c.y);
-  int col = f.client_left + cells_x(c.x);
-  int width = std::max(1, cells_x(c.cx));
-  int height = std::max(1, cells_y(c.cy));
+int centre_pad(const std::string& text, int width) { return std::max(0, (width - static_cast<int>(text.size())) / 2); }
+
+void draw_button(const std::vector<Placed>& placed, const Placed& p, int row, int col, int attr, bool focused) {
+  const Window& c = *p.w;
+  int width = p.cell.cols;
+  std::string label = without_prefix(c.text);
+  bool def = (c.style & BS_TYPEMASK) == BS_DEFPUSHBUTTON;
+  int look = attr | (focused ? A_REVERSE : 0) | (def ? A_BOLD : 0);
+  std::string full = "[ " + label + " ]", compact = "[" + label + "]";
+  int n = static_cast<int>(label.size());
+  // A narrow button ("..." in a few cells) keeps its whole label: brackets
+  // closer in, then the free cells beside it, then the label alone marked.
+  if (static_cast<int>(full.size()) <= width) {
+    put(row, col + centre_pad(full, width), full, width, look);
+  } else if (static_cast<int>(compact.size()) <= width) {
+    put(row, col + centre_pad(compact, width), compact, width, look);
+  } else if (int room = room_right(placed, p); static_cast<int>(compact.size()) <= room) {
+    put(row, col, compact, room, look);
+  } else if (n <= width) {
+    put(row, col + centre_pad(label, width), label, width, look | A_UNDERLINE);
+  } else {
+    put(row, col, compact, std::max(width, room), look);
+  }
+}
+
+void draw_edit(const Placed& p, int row, int col, int attr, bool focused, Cursor& cursor) {
+  const Window& c = *p.w;
+  int width = p.cell.cols;
+  int height = p.cell.rows;
+  bool multi = (c.style & ES_MULTILINE) != 0;
+  if (multi && (c.style & WS_BORDER) && height >= 3 && width >= 3) {
+    // A bordered box of text; marks on the border say there is more to
+    // scroll to.
+    int inner = height - 2;
+    std::vector<std::string> lines = wrap_text(c.text, width - 2);
+    int first = std::clamp(c.scroll, 0, std::max(0, static_cast<int>(lines.size()) - inner));
+    attron(attr | (focused ? A_BOLD : 0));
+    frame_box(row, col, height, width);
+    attroff(attr | (focused ? A_BOLD : 0));
+    for (int i = 0; i < inner; ++i) {
+      std::size_t at = static_cast<std::size_t>(first + i);
+      if (at < lines.size()) put(row + 1 + i, col + 1, lines[at], width - 2, attr);
+    }
+    if (first > 0) put(row, col + width - 3, "^", 1, attr | A_BOLD);
+    if (first + inner < static_cast<int>(lines.size())) put(row + height - 1, col + width - 3, "v", 1, attr | A_BOLD);
+    return;
+  }
+  // A field is underlined over its whole width and its empty part filled,
+  // so that an empty or read-only field still shows where it is.
+  std::vector<std::string> lines = multi ? wrap_text(c.text, width) : std::vector<std::string>{c.text};
+  int first = multi ? std::min(c.scroll, std::max(0, static_cast<int>(lines.size()) - 1)) : 0;
+  for (int i = 0; i < (multi ? height : 1); ++i) {
+    std::size_t at = static_cast<std::size_t>(first + i);
+    std::string line = at < lines.size() ? lines[at] : "";
+    if (static_cast<int>(line.size()) > width - (multi ? 0 : 1)) {
+      line = multi ? line.substr(0, static_cast<std::size_t>(width))
+                   : line.substr(line.size() - static_cast<std::size_t>(std::max(0, width - 1)));
+    }
+    if (focused && i == 0) cursor = {true, row, col + static_cast<int>(line.size())};
+    line.resize(static_cast<std::size_t>(width), '_');
+    put(row + i, col, line, width, attr | A_UNDERLINE | (focused ? A_BOLD : 0));
+  }
+}
+
+void draw_control(const std::vector<Placed>& placed, const Placed& p, const Frame& f, bool focused, Cursor& cursor) {
+  const Window& c = *p.w;
+  int row = f.client_top + p.cell.row;
+  int col = f.client_left + p.cell.col;
+  int width = p.cell.cols;
+  int height = p.cell.rows;
+  int run = p.last_col - p.cell.col + 1;  // columns the last row may take
   int attr = c.enabled ? A_NORMAL : A_DIM;
   int focus = focused ? A_REVERSE : 0;
-  std::string text = (c.kind == Kind::Static && (c.style & SS_NOPREFIX)) ? c.text : without_prefix(c.text);
+  std::string text = shown_text(c);
   switch (c.kind) {
     case Kind::Static: {
-      std::vector<std::string> lines = wrap_text(text, width);
-      // Cells are coarser than a proportional font: what does not fit the
-      // rectangle's rows runs on along its last row rather than being lost.
-      int room = f.left + f.cols - 1 - col;
-      if (static_cast<int>(lines.size()) > height) {
-        std::string rest;
-        for (std::size_t i = static_cast<std::size_t>(height - 1); i < lines.size(); ++i) {
-          rest += (rest.empty() ? "" : " ") + lines[i];
-        }
-        lines.resize(static_cast<std::size_t>(height - 1));
-        lines.push_back(rest);
-      }
       DWORD align = c.style & SS_TYPEMASK;
-      for (int i = 0; i < height && i < static_cast<int>(lines.size()); ++i) {
-        std::string line = lines[static_cast<std::size_t>(i)];
+      int shown = static_cast<int>(p.lines.size());
+      for (int i = 0; i < height && i < shown; ++i) {
+        std::string line = p.lines[static_cast<std::size_t>(i)];
         bool fits = static_cast<int>(line.size()) <= width;
         if (align == SS_CENTER && fits) line = centred(line, width);
         if (align == SS_RIGHT && fits) line = std::string(static_cast<std::size_t>(width - static_cast<int>(line.size())), ' ') + line;
-        put(row + i, col, line, fits ? width : room, attr);
+        put(row + i, col, line, i == shown - 1 ? std::max(width, run) : width, attr);
       }
       break;
     }
-    case Kind::PushButton: {
-      bool def = (c.style & BS_TYPEMASK) == BS_DEFPUSHBUTTON;
-      put(row, col, centred("[ " + text + " ]", width), width, attr | focus | (def ? A_BOLD : 0));
-      break;
-    }
-    case Kind::RadioButton: put(row, col, (c.checked ? "(*) " : "( ) ") + text, width, attr | focus); break;
-    case Kind::CheckBox: put(row, col, (c.checked ? "[x] " : "[ ] ") + text, width, attr | focus); break;
+    case Kind::PushButton: draw_button(placed, p, row, col, attr, focused); break;
+    case Kind::RadioButton: put(row, col, (c.checked ? "(*) " : "( ) ") + text, std::max(width, run), attr | focus); break;
+    case Kind::CheckBox: put(row, col, (c.checked ? "[x] " : "[ ] ") + text, std::max(width, run), attr | focus); break;
     case Kind::GroupBox:
       attron(attr);
       frame_box(row, col, height, width);
       attroff(attr);
       if (!text.empty()) put(row, col + 1, " " + text + " ", width - 2, attr);
       break;
-    case Kind::Edit: {
-      std::vector<std::string> lines = (c.style & ES_MULTILINE) ? wrap_text(c.text, width) : std::vector<std::string>{c.text};
-      int first = (c.style & ES_MULTILINE) ? std::min(c.scroll, std::max(0, static_cast<int>(lines.size()) - 1)) : 0;
-      for (int i = 0; i < height; ++i) {
-        std::size_t at = static_cast<std::size_t>(first + i);
-        std::string line = at < lines.size() ? lines[at] : "";
-        if (!(c.style & ES_MULTILINE) && static_cast<int>(line.size()) > width) line = line.substr(line.size() - static_cast<std::size_t>(width));
-        line.resize(static_cast<std::size_t>(width), ' ');
-        put(row + i, col, line, width, attr | A_UNDERLINE | (focused && i == 0 ? A_BOLD : 0));
-        if (!(c.style & ES_MULTILINE)) break;
-      }
-      break;
-    }
+    case Kind::Edit: draw_edit(p, row, col, attr, focused, cursor); break;
     case Kind::DatePicker: {
       char parts[3][8];
       std::snprintf(parts[0], sizeof parts[0], "%02d", c.date.month);
@@ -140,7 +332,7 @@ void draw_control(const Window& c, const Frame& f, bool focused) {
   }
 }
 
-void draw_dialog(const Window& d, const MenuState& menu) {
+void draw_dialog(const Window& d, const MenuState& menu, Cursor& cursor) {
   Frame f = frame_of(d);
   for (int r = f.top; r < f.top + f.rows; ++r) fill(r, f.left, f.cols, ' ');
   int attr = d.enabled ? A_NORMAL : A_DIM;
@@ -157,9 +349,13 @@ void draw_dialog(const Window& d, const MenuState& menu) {
     put(f.top + 1, at, " " + title + " ", f.left + f.cols - 1 - at, attr | (selected ? A_REVERSE : 0));
     at += static_cast<int>(title.size()) + 2;
   }
-  for (HWND child : d.children) {
-    Window* c = find(child);
-    if (c && c->visible) draw_control(*c, f, d.focus == child && d.enabled);
+  std::vector<Placed> placed = lay_out(d, f);
+  // Group boxes first: what they hold is drawn over their frame.
+  for (int pass = 0; pass < 2; ++pass) {
+    for (const Placed& p : placed) {
+      if ((p.w->kind == Kind::GroupBox) != (pass == 0)) continue;
+      draw_control(placed, p, f, d.focus == p.w->handle && d.enabled, cursor);
+    }
   }
   // The open popup goes over the controls.
   if (open_here && menu.popup < static_cast<int>(bar.size())) {
@@ -271,10 +467,36 @@ void draw_box(int rows, int cols, const std::string& title, int& top, int& left)
 void draw_windows(const MenuState& menu) {
   erase();
   std::vector<HWND> tops = top_levels();
+  HWND active = active_window();
+  Cursor cursor;
   for (auto it = tops.rbegin(); it != tops.rend(); ++it) {
     Window* w = find(*it);
-    if (w && w->visible && w->kind == Kind::Dialog) draw_dialog(*w, menu);
+    if (!w || !w->visible || w->kind != Kind::Dialog) continue;
+    // Only the window that takes the keys shows where typing goes.
+    Cursor mine;
+    draw_dialog(*w, menu, mine);
+    if (*it == active) cursor = mine;
   }
+  if (cursor.shown && !menu.open) {
+    move(cursor.row, cursor.col);
+    curs_set(1);
+  } else {
+    curs_set(0);
+  }
+}
+
+int edit_max_scroll(const Window& edit) {
+  Cell cell = cell_of(edit);
+  bool boxed = (edit.style & WS_BORDER) && cell.rows >= 3 && cell.cols >= 3;
+  int width = boxed ? cell.cols - 2 : cell.cols;
+  int rows = boxed ? cell.rows - 2 : cell.rows;
+  int lines = static_cast<int>(wrap_text(edit.text, width).size());
+  return boxed ? std::max(0, lines - rows) : std::max(0, lines - 1);
+}
+
+int edit_page_rows(const Window& edit) {
+  Cell cell = cell_of(edit);
+  return std::max(1, cell.rows - 3);
 }
 
 }  // namespace ui::curses

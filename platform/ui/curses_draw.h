@@ -25,7 +25,14 @@ std::string without_prefix(const std::string& text);
 /// text control wraps.
 std::vector<std::string> wrap_text(const std::string& text, int width);
 
+/// Draws every visible dialog; the terminal's cursor goes to the focused
+/// edit field of the active one, and is hidden otherwise.
 void draw_windows(const MenuState& menu);
+
+/// How far a multi-line edit can scroll before its last line comes into view,
+/// and the lines a page of it moves.
+int edit_max_scroll(const Window& edit);
+int edit_page_rows(const Window& edit);
 
 /// A framed box in the middle of the screen; returns its inner origin.
 void draw_box(int rows, int cols, const std::string& title, int& top, int& left);
