@@ -3,7 +3,9 @@
 // sales, receipts, adjustments, builds, value-adjustment groups and new item
 // values, read from records as QuickBooks returns them.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <memory>
 #include <string>
@@ -59,6 +61,19 @@ TEST_F(ActivityLogTest, FirstRunStartsTheLogAndLaterRunsAppend) {
   doc_->OpenActivityLog();
   doc_->LogLine("run %d\n", 3);
   EXPECT_EQ("run 3\n", Log());
+}
+
+TEST_F(ActivityLogTest, FailedWritesAreIgnored) {
+  doc_->OpenActivityLog();
+  doc_->LogLine("written\n");
+  // the disk fills up
+  const int disk = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+  ASSERT_LE(0, disk);
+  ::dup2(disk, static_cast<int>(reinterpret_cast<intptr_t>(doc_->m_fileLog.m_hFile)));
+  ::close(disk);
+  EXPECT_NO_THROW(doc_->LogLine("lost %d\n", 1));
+  EXPECT_TRUE(doc_->IsLogOn());
+  EXPECT_EQ("written\n", Log());
 }
 
 TEST_F(ActivityLogTest, DaySales) {
