@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -62,27 +61,6 @@ Session RunValuation(const std::string& qbw) {
   return s;
 }
 
-// Each request of an event log as its element name and the first date it
-// names: "GeneralSummaryReportQueryRq 2024-05-05", "DataExtModRq".
-std::vector<std::string> Requests(const std::string& log) {
-  std::vector<std::string> out;
-  const std::string mark = "<QBXMLMsgsRq";
-  for (size_t at = log.find(mark); at != std::string::npos; at = log.find(mark, at + 1)) {
-    const size_t name = log.find('<', log.find('>', at)) + 1;
-    std::string text = log.substr(name, log.find_first_of(" >", name) - name);
-    const size_t end = log.find("</QBXMLMsgsRq>", at);
-    for (const char* tag : {"<FromTxnDate>", "<FromReportDate>", "<TxnDate>"}) {
-      const size_t d = log.find(tag, at);
-      if (d < end) {
-        text += " " + log.substr(d + strlen(tag), 10);
-        break;
-      }
-    }
-    out.push_back(text);
-  }
-  return out;
-}
-
 // "2024-05-09" from a stored "2024-05-09T23:59:59+00:00".
 std::string StoredDay(const systest::Books& b) {
   auto it = b.progress.find("LastUpToDate");
@@ -116,7 +94,7 @@ class ResumeAfterFailure : public ::testing::Test {
     const Session s = RunValuation(qbw);
     ASSERT_TRUE(s.valued) << s.error;
     clean_ = systest::ReadBooks(qbw, kDays);
-    requests_ = Requests(s.eventLog);
+    requests_ = systest::Requests(s.eventLog);
   }
 
   // The request numbers of the clean run that `which` selects.

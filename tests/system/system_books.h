@@ -122,12 +122,26 @@ inline std::string Difference(const Books& expected, const Books& actual) {
   return out;
 }
 
-/// How many requests the event log of one connection shows.
-inline int RequestsLogged(const std::string& logPath) {
-  const std::string log = testenv::read_file(logPath);
-  int n = 0;
-  for (size_t at = log.find("<QBXMLMsgsRq"); at != std::string::npos; at = log.find("<QBXMLMsgsRq", at + 1)) ++n;
-  return n;
+/// Each request of an event log ("qbevent.log") as its element name and
+/// the first date or data-extension name it holds:
+/// "GeneralSummaryReportQueryRq 2024-05-05", "DataExtAddRq LastExecTime".
+inline std::vector<std::string> Requests(const std::string& log) {
+  std::vector<std::string> out;
+  const std::string mark = "<QBXMLMsgsRq";
+  for (size_t at = log.find(mark); at != std::string::npos; at = log.find(mark, at + 1)) {
+    const size_t name = log.find('<', log.find('>', at)) + 1;
+    std::string text = log.substr(name, log.find_first_of(" >", name) - name);
+    const size_t end = log.find("</QBXMLMsgsRq>", at);
+    for (const std::string tag : {"<FromTxnDate>", "<FromReportDate>", "<TxnDate>", "<DataExtName>"}) {
+      const size_t d = log.find(tag, at);
+      if (d < end) {
+        text += " " + log.substr(d + tag.size(), log.find('<', d + tag.size()) - d - tag.size());
+        break;
+      }
+    }
+    out.push_back(text);
+  }
+  return out;
 }
 
 }  // namespace systest
