@@ -265,7 +265,9 @@ int TerminalBackend::message_box(HWND, const std::string& text, const std::strin
     int top = 0, left = 0;
     curses::draw_box(static_cast<int>(lines.size()) + 4, width, caption, top, left);
     for (std::size_t i = 0; i < lines.size(); ++i) put(top + static_cast<int>(i), left + 1, lines[i], width - 4, 0);
-    int at = left + 1;
+    int row_width = -1;
+    for (const auto& b : buttons) row_width += static_cast<int>(b.second.size()) + 5;
+    int at = left + 1 + std::max(0, (width - 2 - row_width) / 2);
     for (std::size_t i = 0; i < buttons.size(); ++i) {
       std::string label = "[ " + buttons[i].second + " ]";
       put(top + static_cast<int>(lines.size()) + 1, at, label, width - 2, static_cast<int>(i) == selected ? A_REVERSE : 0);

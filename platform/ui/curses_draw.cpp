@@ -238,14 +238,14 @@ void draw_edit(const Placed& p, int row, int col, int attr, bool focused, Cursor
     // A bordered box of text; marks on the border say there is more to
     // scroll to.
     int inner = height - 2;
-    std::vector<std::string> lines = wrap_text(c.text, width - 2);
+    std::vector<std::string> lines = wrap_text(c.text, std::max(1, width - 4));
     int first = std::clamp(c.scroll, 0, std::max(0, static_cast<int>(lines.size()) - inner));
     attron(attr | (focused ? A_BOLD : 0));
     frame_box(row, col, height, width);
     attroff(attr | (focused ? A_BOLD : 0));
     for (int i = 0; i < inner; ++i) {
       std::size_t at = static_cast<std::size_t>(first + i);
-      if (at < lines.size()) put(row + 1 + i, col + 1, lines[at], width - 2, attr);
+      if (at < lines.size()) put(row + 1 + i, col + 2, lines[at], width - 4, attr);
     }
     if (first > 0) put(row, col + width - 3, "^", 1, attr | A_BOLD);
     if (first + inner < static_cast<int>(lines.size())) put(row + height - 1, col + width - 3, "v", 1, attr | A_BOLD);
@@ -488,7 +488,7 @@ void draw_windows(const MenuState& menu) {
 int edit_max_scroll(const Window& edit) {
   Cell cell = cell_of(edit);
   bool boxed = (edit.style & WS_BORDER) && cell.rows >= 3 && cell.cols >= 3;
-  int width = boxed ? cell.cols - 2 : cell.cols;
+  int width = boxed ? std::max(1, cell.cols - 4) : cell.cols;
   int rows = boxed ? cell.rows - 2 : cell.rows;
   int lines = static_cast<int>(wrap_text(edit.text, width).size());
   return boxed ? std::max(0, lines - rows) : std::max(0, lines - 1);

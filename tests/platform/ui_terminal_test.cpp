@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <regex>
 #include <string>
 #include <sys/wait.h>
@@ -56,6 +59,7 @@ class Tmux {
                .status == 0;
   }
   void keys(const std::string& key) { run({"tmux", "-L", socket_, "send-keys", "-t", "demo", key}); }
+  void literal(const std::string& text) { run({"tmux", "-L", socket_, "send-keys", "-t", "demo", "-l", text}); }
   std::string screen() { return run({"tmux", "-L", socket_, "capture-pane", "-p", "-t", "demo"}).out; }
   bool alive() { return run({"tmux", "-L", socket_, "has-session", "-t", "demo"}).status == 0; }
 
@@ -152,6 +156,49 @@ TEST(UiTerminal, DemoDialogDrawsTakesKeysAndMovesTheBusyBar) {
 
   EXPECT_FALSE(tmux.wait_for("Done for 07/29/2010.").empty()) << tmux.screen();
   EXPECT_EQ(std::string::npos, tmux.screen().find("Communicating with QuickBooks..."));
+
+  // The label runs past its rectangle and the file field gives way; the
+  // empty field shows its extent, the narrow button its whole label.
+  Place file_label = find_text(screen, "Company File Name :");
+  Place field = find_text(screen, "_____");
+  Place browse = find_text(screen, "[...]");
+  ASSERT_NE(-1, file_label.row) << screen;
+  EXPECT_EQ(file_label.row, field.row) << screen;
+  EXPECT_EQ(file_label.col + 20, field.col) << screen;
+  EXPECT_EQ(file_label.row, browse.row) << screen;
+  EXPECT_EQ(label.col + (210 - 12) / 4, browse.col) << screen;
+
+  // The file dialog lists folders and the files its filter lets through; a
+  // file chosen in the list is the one Enter opens.
+  std::string books = std::string(std::getenv("HOME")) + "/books";
+  std::filesystem::create_directories(books + "/old");
+  std::ofstream(books + "/harbour.qbw") << "x";
+  std::ofstream(books + "/notes.txt") << "x";
+  tmux.keys("Tab");
+  tmux.keys("Tab");
+  tmux.keys("Enter");
+  ASSERT_FALSE(tmux.wait_for("Files of type: Company Files (*.qbw)").empty()) << tmux.screen();
+  tmux.literal(books);
+  tmux.keys("Enter");
+  screen = tmux.wait_for("harbour.qbw");
+  ASSERT_FALSE(screen.empty()) << tmux.screen();
+  EXPECT_NE(std::string::npos, screen.find("[old]")) << screen;
+  EXPECT_EQ(std::string::npos, screen.find("notes.txt")) << screen;
+  tmux.keys("Down");
+  tmux.keys("Down");
+  EXPECT_FALSE(tmux.wait_for("File name: harbour.qbw").empty()) << tmux.screen();
+  tmux.keys("Enter");
+  // A path longer than the field shows its end.
+  screen = tmux.wait_for("/books/harbour.qbw_");
+  EXPECT_FALSE(screen.empty()) << tmux.screen();
+
+  // Back on the date picker, typing starts again at its month, whichever
+  // field was chosen when the focus left.
+  tmux.keys("BTab");
+  tmux.keys("BTab");
+  tmux.keys("BTab");
+  tmux.literal("12312011");
+  EXPECT_FALSE(tmux.wait_for("12/31/2011").empty()) << tmux.screen();
 
   // Escape ends the dialog and with it the program.
   tmux.keys("Escape");
