@@ -24,6 +24,23 @@ CQbField* LineAt(CPtrArray* pLines, INT_PTR i)
     return static_cast<CQbField*>(pLines->GetAt(i));
 }
 
+// Changes a build's stored value in place. An add cannot replace a value
+// the build already holds (one left by a valuation since removed), and
+// later runs would read that old value back as the build's cost.
+void ModBuildValue(CQbConnection* pConnection, const char* pszTxnId, const char* pszValue)
+{
+    CQbObjectList values;
+    CQbObject* pValue = new CQbObject;
+    pValue->SetType("DataExt");
+    pValue->Add("OwnerID", QB_OWNER_ID);
+    pValue->Add("DataExtName", "BuildValue");
+    pValue->Add("TxnDataExtType", "BuildAssembly");
+    pValue->Add("TxnID", pszTxnId);
+    pValue->Add("DataExtValue", pszValue);
+    values.Add(pValue);
+    pConnection->ModDataExts(&values);
+}
+
 }  // namespace
 
 CQuarnelItem* CQuarnelDoc::FindItem(CQuarnelItemList* pInventory, CQuarnelItemList* pAssemblies,
@@ -212,8 +229,11 @@ int CQuarnelDoc::ValueBuilds(CQuarnelItemList* pInventory, CQuarnelItemList* pAs
         }
         CString strValue;
         strValue.Format("%f", fTotal);
-        if (m_pConnection != NULL)
+        if (m_pConnection != NULL) {
             m_pConnection->AddTxnDataExt("BuildAssembly", strTxnId, NULL, "BuildValue", strValue);
+            if (m_pConnection->GetStatusCode() != 0)
+                ModBuildValue(m_pConnection, strTxnId, strValue);
+        }
         LogLine("Build transaction : item %s value %s\n", (LPCTSTR)strAssembly, (LPCTSTR)strValue);
         pAssembly->m_fBuiltQty = pAssembly->m_fBuiltQty + pRecord->GetFloat("QuantityToBuild");
         pAssembly->m_nBuildPass = nPass;

@@ -255,3 +255,28 @@ TEST(AssemblyBuilds, ConsumptionCountsWhatTheDayTookOutOfStock)
         EXPECT_FLOAT_EQ(c.used, widget->m_fUsedQty);
     }
 }
+
+TEST(AssemblyBuilds, NewBuildValueReplacesOneLeftByAnEarlierValuation)
+{
+    // A valuation since removed left 9.00 on the build. Valuing the build
+    // again must store its new value, or later runs would take the Kit's
+    // lot at the old one.
+    testenv::ScopedEnv env;
+    std::string text = testenv::read_file(testenv::fixtures_dir() + "/fifo_build_from_component_lots.xml");
+    const std::string own = std::string("<OwnerID>") + QB_OWNER_ID + "</OwnerID>";
+    const size_t buildEnd = text.find("</BuildAssemblyRet>");
+    ASSERT_NE(std::string::npos, buildEnd);
+    text.insert(buildEnd, "<DataExtRet>" + own +
+                              "<DataExtName>BuildValue</DataExtName><DataExtValue>9.000000</DataExtValue></DataExtRet>");
+    text.insert(text.find("</Company>"), "<DataExtDefRet>" + own +
+                                             "<DataExtName>BuildValue</DataExtName><DataExtType>STR255TYPE</DataExtType>"
+                                             "<AssignToObject>BuildAssembly</AssignToObject></DataExtDefRet>");
+    const std::string qbw = env.path("stale.qbw");
+    qbstandin::create_company_from_fixture(text, qbw);
+    ASSERT_EQ("9.000000", fifotest::StoredTxnValue(qbw, "BuildAssembly", "K-1", "BuildValue"));
+
+    auto doc = fifotest::OpenDoc(qbw, "QB_Premier");
+    ASSERT_TRUE(fifotest::FirstRun(*doc, 2024, 3, 1, 2024, 3, 3)) << doc->m_strError;
+    EXPECT_EQ("7.000000", fifotest::StoredTxnValue(qbw, "BuildAssembly", "K-1", "BuildValue"));
+    EXPECT_EQ("1/3.50", fifotest::Books(qbw, "2024-03-03").at("Kit"));
+}
