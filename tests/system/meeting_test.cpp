@@ -184,8 +184,7 @@ TEST_F(ValuationAndRemoval, FullRemovalLeavesTheOriginalBooksAndANewStartWorks) 
 // add is refused because a value is there, and the refusal goes unnoticed.
 // A later run reads the stale 5.60 back as the build's cost, so the Kit sold
 // on the 9th gets an adjustment of +0.10 and the Kit left is booked at 2.80
-// instead of 2.70. (A period removal followed by backdated entries meets the
-// same stale value.)
+// instead of 2.70.
 TEST_F(ValuationAndRemoval, DISABLED_NewStartAfterFullRemovalValuesBuildsAfresh) {
   const std::string qbw = ValuedAndRemoved();
   const systest::Books reference = StartedOnThe8th();

@@ -221,9 +221,9 @@ TEST_F(ResumeAfterFailure, DISABLED_FailedOpeningValuationIsNoSuccess) {
 // again on top of them. The day's values end right, but the adjustments are
 // not those of a clean run: a build day whose storing failed gets a second
 // build adjustment (Kit 0.00), and a day whose second posting failed books
-// the rest of the item's gap over all the day's sales again, so the first
-// customer's cost of goods is charged twice (Marina Cafe Widget -1.60 more)
-// and the credit memo's share turns from -0.80 into +0.80.
+// the rest of the item's gap over all the day's sales again: the invoice
+// already adjusted gets a second adjustment (Marina Cafe, Widget -1.60) and
+// the credit memo's share turns from -0.80 into +0.80.
 TEST_F(ResumeAfterFailure, DISABLED_SecondRunAfterAFailedRequestPostsAsACleanRun) {
   for (int n : Numbers([](const std::string& r) { return r != kOpeningReport; })) {
     SCOPED_TRACE(Trace(n));
