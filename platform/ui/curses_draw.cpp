@@ -28,6 +28,16 @@ Frame frame_of(const Window& d) {
   return f;
 }
 
+// How far a window too big for the screen moves up or left so that the
+// cells first..last (absolute) come into view, keeping a cell of context.
+int scroll_into_view(int first, int last, int size, int screen) {
+  if (size <= screen) return 0;
+  int shift = 0;
+  if (last + 1 >= screen) shift = last + 2 - screen;
+  shift = std::min(shift, first);  // never past the control's own start
+  return std::clamp(shift, 0, size - screen);
+}
+
 // Cells a control covers, relative to the client area. Columns come from
 // both edges, so that a margin in dialog units stays a margin in cells.
 struct Cell {
@@ -62,6 +72,20 @@ std::string shown_text(const Window& c) {
 
 bool overlaps_row(const Cell& c, int row, int first_col, int last_col) {
   return row >= c.row && row <= c.bottom() && c.col <= last_col && c.right() >= first_col;
+}
+
+// A dialog bigger than the screen is moved so that its focused control is
+// in view: the 4 by 8 cells stay, and the user still sees what Tab reached.
+void follow_focus(const Window& d, Frame& f) {
+  Window* focus = find(d.focus);
+  if (!focus || (f.rows <= LINES && f.cols <= COLS)) return;
+  Cell c = cell_of(*focus);
+  int up = scroll_into_view(f.client_top + c.row, f.client_top + c.bottom(), f.rows, LINES);
+  int left = scroll_into_view(f.client_left + c.col, f.client_left + c.right(), f.cols, COLS);
+  f.top -= up;
+  f.client_top -= up;
+  f.left -= left;
+  f.client_left -= left;
 }
 
 std::vector<Placed> lay_out(const Window& d, const Frame& f) {
@@ -334,6 +358,8 @@ void draw_control(const std::vector<Placed>& placed, const Placed& p, const Fram
 
 void draw_dialog(const Window& d, const MenuState& menu, Cursor& cursor) {
   Frame f = frame_of(d);
+  // An open menu needs the top of its dialog.
+  if (!(menu.open && menu.dialog == d.handle)) follow_focus(d, f);
   for (int r = f.top; r < f.top + f.rows; ++r) fill(r, f.left, f.cols, ' ');
   int attr = d.enabled ? A_NORMAL : A_DIM;
   attron(attr);
@@ -477,7 +503,7 @@ void draw_windows(const MenuState& menu) {
     draw_dialog(*w, menu, mine);
     if (*it == active) cursor = mine;
   }
-  if (cursor.shown && !menu.open) {
+  if (cursor.shown && !menu.open && cursor.row >= 0 && cursor.row < LINES && cursor.col >= 0 && cursor.col < COLS) {
     move(cursor.row, cursor.col);
     curs_set(1);
   } else {

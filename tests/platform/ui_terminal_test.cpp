@@ -53,9 +53,9 @@ class Tmux {
   Tmux() : socket_("quarnel-ui-test-" + std::to_string(getpid())) {}
   ~Tmux() { run({"tmux", "-L", socket_, "kill-server"}); }
 
-  bool start(const std::string& program) {
-    return run({"tmux", "-L", socket_, "-f", "/dev/null", "new-session", "-d", "-s", "demo", "-x", "100", "-y",
-                "40", "env", "TERM=screen", program})
+  bool start(const std::string& program, int cols = 100, int rows = 40) {
+    return run({"tmux", "-L", socket_, "-f", "/dev/null", "new-session", "-d", "-s", "demo", "-x",
+                std::to_string(cols), "-y", std::to_string(rows), "env", "TERM=screen", program})
                .status == 0;
   }
   void keys(const std::string& key) { run({"tmux", "-L", socket_, "send-keys", "-t", "demo", key}); }
@@ -208,6 +208,28 @@ TEST(UiTerminal, DemoDialogDrawsTakesKeysAndMovesTheBusyBar) {
     if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   EXPECT_TRUE(ended);
+}
+
+TEST(UiTerminal, DialogWiderThanTheScreenMovesToShowTheFocus) {
+  if (run({"tmux", "-V"}).status != 0) GTEST_SKIP() << "tmux is not installed";
+  testenv::ScopedEnv env;
+  Tmux tmux;
+  // The demo dialog is 62 columns wide; the "..." button sits at its right.
+  ASSERT_TRUE(tmux.start(UI_TERMINAL_DEMO, 44, 30));
+  std::string screen = tmux.wait_for("06/30/2010");
+  ASSERT_FALSE(screen.empty()) << tmux.screen();
+  EXPECT_EQ(std::string::npos, screen.find("[...]")) << screen;
+  tmux.keys("Tab");
+  tmux.keys("Tab");
+  tmux.keys("Tab");
+  screen = tmux.wait_for("[...]");
+  EXPECT_FALSE(screen.empty()) << tmux.screen();
+  // Back on the date picker, the dialog's left side returns.
+  tmux.keys("BTab");
+  tmux.keys("BTab");
+  tmux.keys("BTab");
+  EXPECT_FALSE(tmux.wait_for("Up To Date :").empty()) << tmux.screen();
+  tmux.keys("Escape");
 }
 
 }  // namespace
