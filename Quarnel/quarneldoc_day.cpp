@@ -79,21 +79,24 @@ BOOL CQuarnelDoc::ProcessDay(const CTime* pDay)
                 if (pInv != NULL && pAsm != NULL)
                     AddComponentNeeds(pInv, pAsm, pDayTxns);
             }
-            if (pInv == NULL || (bAssemblies && pAsm == NULL)) {
+            // Lots fail only when QuickBooks' opening valuation could not be
+            // read: without it the items would be valued short and the day
+            // stored as if they had been.
+            if (pInv == NULL || (bAssemblies && pAsm == NULL) ||
+                !CollectReceiptLots(pInv, pDay, QUARNEL_KIND_INVENTORY)) {
                 bOk = FALSE;
             } else {
-                CollectReceiptLots(pInv, pDay, QUARNEL_KIND_INVENTORY);
                 AddConsumption(pInv, pDayTxns);
                 pInv->SetSettled(1);
 
                 if (bAssemblies) {
-                    CollectReceiptLots(pAsm, pDay, QUARNEL_KIND_ASSEMBLY);
+                    bOk = CollectReceiptLots(pAsm, pDay, QUARNEL_KIND_ASSEMBLY);
                     AddConsumption(pAsm, pDayTxns);
                     int nPass = 0;
-                    while (m_pDayBuildTxns != NULL && !m_pDayBuildTxns->AllBuildsValued()) {
+                    while (bOk && m_pDayBuildTxns != NULL && !m_pDayBuildTxns->AllBuildsValued()) {
                         const int nBefore = UnvaluedBuildCount(m_pDayBuildTxns);
                         ValueBuilds(pInv, pAsm, nPass);
-                        CollectReceiptLots(pAsm, pDay, QUARNEL_KIND_ASSEMBLY);
+                        bOk = CollectReceiptLots(pAsm, pDay, QUARNEL_KIND_ASSEMBLY);
                         nPass++;
                         // A build that waits on a component no pass can value
                         // (its own build unvalued, or its assembly not in
@@ -102,7 +105,8 @@ BOOL CQuarnelDoc::ProcessDay(const CTime* pDay)
                             break;
                     }
                 }
-
+            }
+            if (bOk) {
                 ShowStatus(m_strDayText + "Performing valuation adjustment...");
                 PumpWaitingMessages();
                 if (PostDayAdjustments(pInv, pAsm, pDayTxns, *pDay)) {
@@ -378,7 +382,7 @@ BOOL CQuarnelDoc::CollectReceiptLots(CQuarnelItemList* pList, const CTime* pDay,
     }
 
     if (!pList->AllComplete())
-        AddOpeningLots(pList, pszKind);
+        return AddOpeningLots(pList, pszKind);
     return TRUE;
 }
 
@@ -456,9 +460,12 @@ BOOL CQuarnelDoc::AddOpeningLots(CQuarnelItemList* pList, const char* pszKind)
     const BOOL bInventory = strcmp(pszKind, QUARNEL_KIND_INVENTORY) == 0;
     CQuarnelItemList*& pOpening = bInventory ? m_pOpeningItems : m_pOpeningAssemblies;
     if (pOpening == NULL) {
-        // Loaded once per run, also when it fails: the items then stay short.
+        // Loaded once per run. A failed load is the day's failure (the
+        // message is in m_strError), so that no day is stored with its items
+        // short of the stock bought before the start.
         pOpening = new CQuarnelItemList;
-        LoadQbValuation(pOpening, &openingDate, pszKind);
+        if (!LoadQbValuation(pOpening, &openingDate, pszKind))
+            return FALSE;
     }
 
     for (INT_PTR i = 0; i < pList->GetSize(); i++) {

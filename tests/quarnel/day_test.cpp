@@ -207,3 +207,47 @@ TEST(DayValuation, ItemsOutsideTheRunsItemListsHaveNoAccounts)
     delete doc.m_pItems;
     doc.m_pItems = nullptr;
 }
+
+TEST(DayValuation, FailedOpeningValuationEndsTheRun)
+{
+    // The sale reaches into stock from before the start, so the day needs
+    // QuickBooks' opening valuation. When that request fails, the day must
+    // fail rather than be stored with Widget short of its oldest units.
+    testenv::ScopedEnv env;
+    const char kFixture[] = "fifo_sale_from_opening_stock.xml";
+    int nOpening = 0;
+    {
+        const std::string qbw = fifotest::MakeCompany(env, kFixture);
+        auto doc = fifotest::OpenDoc(qbw);
+        ASSERT_TRUE(fifotest::FirstRun(*doc, 2024, 3, 1, 2024, 3, 2)) << doc->m_strError;
+        EXPECT_EQ((Lines{{"Widget", "2.40"}}), fifotest::PostedAdjustments(qbw).at(0).lines);
+        // Which request of the session asked for the opening valuation.
+        const std::string events = testenv::read_file(OnDisk(doc->GetDataFolder()) + "/qbevent.log");
+        const std::string mark = "<QBXMLMsgsRq";
+        int n = 0;
+        for (size_t at = events.find(mark); at != std::string::npos; at = events.find(mark, at + 1)) {
+            n++;
+            const size_t end = events.find("</QBXMLMsgsRq>", at);
+            if (events.find("<FromReportDate>2024-02-29<", at) < end)
+                nOpening = n;
+        }
+        ASSERT_LT(0, nOpening);
+    }
+
+    const std::string qbw = env.path("faulty.qbw");
+    qbstandin::create_company_from_fixture(testenv::read_file(testenv::fixtures_dir() + "/" + kFixture), qbw);
+    {
+        qbstandin::CompanyFile file(qbw);
+        qbstandin::Fault fault;
+        fault.request_number = nOpening;
+        fault.hresult = static_cast<int32_t>(0x80040400u);
+        fault.description = "The opening valuation could not be read.";
+        file.set_faults({fault});
+    }
+    auto doc = fifotest::OpenDoc(qbw);
+    EXPECT_FALSE(fifotest::FirstRun(*doc, 2024, 3, 1, 2024, 3, 2));
+    EXPECT_NE(std::string::npos, std::string(doc->m_strError).find("The opening valuation could not be read."))
+        << doc->m_strError;
+    EXPECT_EQ("2024-03-01 23:59:59", Shown(doc->m_pLastUpToDate));
+    EXPECT_TRUE(fifotest::PostedAdjustments(qbw).empty());
+}
