@@ -178,14 +178,12 @@ TEST_F(ValuationAndRemoval, FullRemovalLeavesTheOriginalBooksAndANewStartWorks) 
   EXPECT_EQ(reference.adjustments, fresh.adjustments) << systest::Difference(reference, fresh);
 }
 
-// Shows a fault: the full removal leaves each build's stored "BuildValue"
-// (5.60 from the valuation started on the 6th), and the new valuation, which
-// values the build at 5.40 from the 8th on, only ever adds that value: the
-// add is refused because a value is there, and the refusal goes unnoticed.
-// A later run reads the stale 5.60 back as the build's cost, so the Kit sold
-// on the 9th gets an adjustment of +0.10 and the Kit left is booked at 2.80
-// instead of 2.70.
-TEST_F(ValuationAndRemoval, DISABLED_NewStartAfterFullRemovalValuesBuildsAfresh) {
+// The full removal leaves each build's stored "BuildValue" (5.60 from the
+// valuation started on the 6th); the new valuation from the 8th values the
+// build at 5.40 and must store that, since a later run reads the stored
+// value back as the cost of the Kits (a stale 5.60 would post +0.10 for the
+// Kit sold on the 9th and book the Kit left at 2.80 instead of 2.70).
+TEST_F(ValuationAndRemoval, NewStartAfterFullRemovalValuesBuildsAfresh) {
   const std::string qbw = ValuedAndRemoved();
   const systest::Books reference = StartedOnThe8th();
   // in two runs, so that the second reads the build's stored value
@@ -195,4 +193,53 @@ TEST_F(ValuationAndRemoval, DISABLED_NewStartAfterFullRemovalValuesBuildsAfresh)
   EXPECT_EQ(reference.buildValues, fresh.buildValues);
   EXPECT_EQ(reference.valuation, fresh.valuation) << systest::Difference(reference, fresh);
   EXPECT_EQ(reference.adjustments, fresh.adjustments) << systest::Difference(reference, fresh);
+}
+
+// The week with one more sale of Bolts on the 7th, pending (`pending`) or
+// finalized; taking 6 of the oldest Bolts, it makes the build of the 8th
+// take Bolts at 0.80 instead of 0.40.
+std::string WithSecondBoltSale(bool pending) {
+  return Replaced(systest::Fixture(kFixture), "</SalesReceiptRet>",
+                  std::string("</SalesReceiptRet>\n  <SalesReceiptRet><CustomerRef><FullName>Marina Cafe</FullName>"
+                              "</CustomerRef><TxnDate>2024-05-07</TxnDate><RefNumber>SR-2</RefNumber><IsPending>") +
+                      (pending ? "true" : "false") +
+                      "</IsPending><SalesReceiptLineRet><ItemRef><FullName>Bolt</FullName></ItemRef>"
+                      "<Quantity>6</Quantity><Amount>9.00</Amount></SalesReceiptLineRet></SalesReceiptRet>");
+}
+
+// A sale left pending is finalized after the week was valued; the valuation
+// is removed after the 6th and run again, up to the build's day and then to
+// the end. The build's new FIFO value (7.20) replaces the stored 5.60, so
+// that the second run takes the Kits at their new cost.
+TEST_F(ValuationAndRemoval, RemovalThenFinalizedSaleValuesTheBuildAfresh) {
+  const std::string reference = systest::MakeCompany(env_, "finalized", WithSecondBoltSale(false));
+  ValueUpTo(reference, 12);
+  const systest::Books expected = systest::ReadBooks(reference, kDays);
+
+  const std::string qbw = systest::MakeCompany(env_, "pending", WithSecondBoltSale(true));
+  ValueUpTo(qbw, 12);
+  {
+    auto removal = OpenRemoval(qbw);
+    ASSERT_EQ(1, removal->RemoveValuationAfter(CStrikelDoc::EndOfDay(CTime(2024, 5, 6, 12, 0, 0))))
+        << removal->m_strError;
+  }
+  {
+    // the user finalizes the sale in QuickBooks
+    qbstandin::CompanyFile file(qbw);
+    for (qbstandin::Record r : file.records("SalesReceipt")) {
+      const size_t at = r.ret.find("<IsPending>true</IsPending>");
+      if (at == std::string::npos) continue;
+      r.ret.replace(at, 27, "<IsPending>false</IsPending>");
+      r.pending = false;
+      qbstandin::CompanyFile::Transaction write(file);
+      file.update(r);
+      write.commit();
+    }
+  }
+  ValueUpTo(qbw, 8);
+  ValueUpTo(qbw, 12);
+  const systest::Books again = systest::ReadBooks(qbw, kDays);
+  EXPECT_EQ(expected.buildValues, again.buildValues);
+  EXPECT_EQ(expected.valuation, again.valuation) << systest::Difference(expected, again);
+  EXPECT_EQ(expected.adjustments, again.adjustments) << systest::Difference(expected, again);
 }
