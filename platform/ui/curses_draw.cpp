@@ -397,7 +397,9 @@ void draw_dialog(const Window& d, const MenuState& menu, Cursor& cursor) {
       const MenuItem& item = popup.items[i];
       int row = f.top + 3 + static_cast<int>(i);
       if (item.id == 0 && item.text.empty()) {
+        fill(row, left, 1, ACS_LTEE);
         fill(row, left + 1, width - 2, ACS_HLINE);
+        fill(row, left + width - 1, 1, ACS_RTEE);
       } else {
         std::string text = " " + without_prefix(item.text);
         text.resize(static_cast<std::size_t>(width - 2), ' ');
