@@ -469,14 +469,30 @@ std::vector<std::string> wrap_text(const std::string& text, int width) {
   return lines;
 }
 
+namespace {
+
+// The byte where column `cols` of UTF-8 text starts (one column a character).
+std::size_t byte_of_column(const std::string& text, int cols) {
+  std::size_t i = 0;
+  for (int c = 0; i < text.size(); ++i) {
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
+    if (c++ == cols) break;
+  }
+  return i;
+}
+
+}  // namespace
+
 void put(int row, int col, const std::string& text, int max_cols, int attributes) {
   if (row < 0 || row >= LINES || max_cols <= 0) return;
   int skip = col < 0 ? -col : 0;
-  if (skip >= static_cast<int>(text.size())) return;
-  int n = std::min({static_cast<int>(text.size()) - skip, max_cols - skip, COLS - (col + skip)});
+  int n = std::min(max_cols - skip, COLS - (col + skip));
   if (n <= 0) return;
+  std::size_t from = byte_of_column(text, skip);
+  std::size_t to = byte_of_column(text, skip + n);
+  if (from >= to) return;
   attron(attributes);
-  mvaddnstr(row, col + skip, text.c_str() + skip, n);
+  mvaddnstr(row, col + skip, text.c_str() + from, static_cast<int>(to - from));
   attroff(attributes);
 }
 
