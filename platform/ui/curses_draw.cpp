@@ -186,7 +186,8 @@ std::vector<Placed> lay_out(const Window& d, const Frame& f) {
   return placed;
 }
 
-// The first column right of a control that another control takes on its row.
+// The columns a control may take from its start: up to the next control on
+// its row, or its group box's or the dialog's edge.
 int room_right(const std::vector<Placed>& placed, const Placed& p) {
   int end = p.limit_col;
   for (const Placed& q : placed) {
