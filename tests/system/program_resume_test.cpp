@@ -150,10 +150,9 @@ class FirstValuationThroughTheProgram : public ::testing::Test {
 };
 
 // Storing the start day's company values after the first of them: see the
-// disabled test below. QuickBooks' opening valuation: see resume_test.cpp.
+// disabled test below.
 bool KnownFault(const std::string& request) {
-  return request == "DataExtAddRq LastExecTime" || request == "DataExtAddRq LastUpToDate" ||
-         request == "GeneralSummaryReportQueryRq 2024-05-05";
+  return request == "DataExtAddRq LastExecTime" || request == "DataExtAddRq LastUpToDate";
 }
 
 }  // namespace

@@ -163,9 +163,7 @@ TEST_F(ResumeAfterFailure, CleanRunLeavesTheFifoValuesOfEachDay) {
 }
 
 TEST_F(ResumeAfterFailure, SecondRunAfterAFailedRequestValuesAsACleanRun) {
-  // The opening report is left to the test below, which shows that its
-  // failure goes unnoticed.
-  for (int n : Numbers([](const std::string& r) { return r != kOpeningReport; })) {
+  for (int n = 1; n <= static_cast<int>(requests_.size()); ++n) {
     SCOPED_TRACE(Trace(n));
     const std::string qbw = FaultyCompany(env_, n);
     const Session failed = RunValuation(qbw);
@@ -197,12 +195,10 @@ TEST_F(ResumeAfterFailure, SecondRunAfterAFailedRequestValuesAsACleanRun) {
   }
 }
 
-// Shows a fault: when QuickBooks fails the report of the opening valuation,
-// the run goes on without the opening stock, reports success and stores
-// every day. The items that needed opening lots get no adjustment, so the
-// week keeps wrong values (Bolt 9.60 instead of 10.40 on the 7th) and the
-// days cannot be run again.
-TEST_F(ResumeAfterFailure, DISABLED_FailedOpeningValuationIsNoSuccess) {
+// Without QuickBooks' opening valuation the items that need opening lots
+// cannot be valued: the day fails rather than being stored with them short
+// (which would keep Bolt at 9.60 instead of 10.40 on the 7th for good).
+TEST_F(ResumeAfterFailure, FailedOpeningValuationFailsTheDay) {
   const std::vector<int> numbers = Numbers([](const std::string& r) { return r == kOpeningReport; });
   ASSERT_EQ(1u, numbers.size());
   const int n = numbers[0];
@@ -210,6 +206,10 @@ TEST_F(ResumeAfterFailure, DISABLED_FailedOpeningValuationIsNoSuccess) {
   const std::string qbw = FaultyCompany(env_, n);
   const Session failed = RunValuation(qbw);
   EXPECT_FALSE(failed.valued);
+  EXPECT_NE(std::string::npos, failed.error.find(kInjected)) << failed.error;
+  const systest::Books kept = systest::ReadBooks(qbw, kDays);
+  EXPECT_EQ(kDays[0], StoredDay(kept));
+  EXPECT_TRUE(kept.adjustments.empty()) << systest::Describe(kept);
   ClearFaults(qbw);
   RunValuation(qbw);
   const systest::Books resumed = systest::ReadBooks(qbw, kDays);
@@ -225,7 +225,7 @@ TEST_F(ResumeAfterFailure, DISABLED_FailedOpeningValuationIsNoSuccess) {
 // already adjusted gets a second adjustment (Marina Cafe, Widget -1.60) and
 // the credit memo's share turns from -0.80 into +0.80.
 TEST_F(ResumeAfterFailure, DISABLED_SecondRunAfterAFailedRequestPostsAsACleanRun) {
-  for (int n : Numbers([](const std::string& r) { return r != kOpeningReport; })) {
+  for (int n = 1; n <= static_cast<int>(requests_.size()); ++n) {
     SCOPED_TRACE(Trace(n));
     const std::string qbw = FaultyCompany(env_, n);
     RunValuation(qbw);
