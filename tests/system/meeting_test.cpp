@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
@@ -242,4 +243,56 @@ TEST_F(ValuationAndRemoval, RemovalThenFinalizedSaleValuesTheBuildAfresh) {
   EXPECT_EQ(expected.buildValues, again.buildValues);
   EXPECT_EQ(expected.valuation, again.valuation) << systest::Difference(expected, again);
   EXPECT_EQ(expected.adjustments, again.adjustments) << systest::Difference(expected, again);
+}
+
+// A removal that QuickBooks fails part way is run again, then the valuation:
+// whichever request of the removal failed, the books end as a clean run's.
+TEST_F(ValuationAndRemoval, RemovalRunAgainAfterAFailedRequestThenValuationGivesTheBooksOfACleanRun) {
+  const CTime keep = CStrikelDoc::EndOfDay(CTime(2024, 5, 7, 12, 0, 0));
+  const std::string logPath = std::string(getenv("XDG_DATA_HOME")) + "/Corvane/qbevent.log";
+  // the requests of a removal that does not fail
+  size_t requests = 0;
+  {
+    const std::string qbw = systest::MakeCompany(env_, "counted", systest::Fixture(kFixture));
+    ValueUpTo(qbw, 12);
+    auto removal = OpenRemoval(qbw);
+    ASSERT_EQ(1, removal->RemoveValuationAfter(keep)) << removal->m_strError;
+    removal.reset();
+    requests = systest::Requests(testenv::read_file(logPath)).size();
+  }
+  // opening, the adjustments' query, a delete for each of the five
+  // adjustments after the 7th, the stored day
+  ASSERT_GE(requests, 2u + 1u + 5u + 1u);
+
+  for (size_t n = 1; n <= requests; ++n) {
+    SCOPED_TRACE("request " + std::to_string(n) + " of the removal fails");
+    const std::string qbw = systest::MakeCompany(env_, "faulty", systest::Fixture(kFixture));
+    ValueUpTo(qbw, 12);
+    {
+      qbstandin::CompanyFile file(qbw);
+      qbstandin::Fault fault;
+      fault.request_number = static_cast<int>(n);
+      fault.hresult = static_cast<int32_t>(0x80040400u);
+      fault.description = "The request processor was interrupted.";
+      file.set_faults({fault});
+    }
+    {
+      CStrikelDoc removal;
+      const bool removed = removal.OpenCompanyFile(qbw.c_str()) == 1 && removal.RemoveValuationAfter(keep) == 1;
+      EXPECT_FALSE(removed);
+      EXPECT_NE(std::string::npos, std::string(removal.m_strError).find("interrupted")) << removal.m_strError;
+    }
+    {
+      qbstandin::CompanyFile file(qbw);
+      file.set_faults({});
+    }
+    {
+      auto removal = OpenRemoval(qbw);
+      ASSERT_NE(nullptr, removal->m_pLastUpToDate);
+      ASSERT_EQ(1, removal->RemoveValuationAfter(keep)) << removal->m_strError;
+    }
+    ValueUpTo(qbw, 12);
+    const systest::Books again = systest::ReadBooks(qbw, kDays);
+    EXPECT_TRUE(clean_ == again) << systest::Difference(clean_, again);
+  }
 }
