@@ -114,7 +114,7 @@ TEST_F(ActivityLogTest, PeriodReceiptsAdjustmentsAndBuilds) {
       "<ItemLineRet><ItemRef><FullName>Gadget</FullName></ItemRef><Amount>7.00</Amount></ItemLineRet>"
       "<ItemLineRet><Desc>no item</Desc></ItemLineRet>"
       "<ItemGroupLineRet><ItemGroupRef><FullName>Set</FullName></ItemGroupRef>"
-      "<ItemLineRet><ItemRef><FullName>Part</FullName></ItemRef><Quantity>3</Quantity><Amount>6</Amount>"
+      "<ItemLineRet><ItemRef><FullName>Gear</FullName></ItemRef><Quantity>3</Quantity><Amount>6</Amount>"
       "</ItemLineRet></ItemGroupLineRet></BillRet>");
   // only expense lines: no lines at all, but the dashes stay
   doc_->m_pItemReceipts = Records("ItemReceiptRet",
@@ -145,7 +145,7 @@ TEST_F(ActivityLogTest, PeriodReceiptsAdjustmentsAndBuilds) {
       "Item Qty Cost\n"
       "Widget 10.000000 25.000000\n"
       "Gadget -1.000000 7.000000\n"
-      "Part 3.000000 6.000000\n"
+      "Gear 3.000000 6.000000\n"
       "---------------------\n"
       "---------------------\n"
       "Inventory Adjustment # : A1\n"
