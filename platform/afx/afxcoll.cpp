@@ -4,16 +4,6 @@ IMPLEMENT_DYNAMIC(CPtrArray, CObject)
 IMPLEMENT_SERIAL(CObArray, CObject, 0)
 IMPLEMENT_SERIAL(CMapStringToString, CObject, 0)
 
-void CPtrArray::Dump(CDumpContext& dc) const {
-  CObject::Dump(dc);
-  dc << "with " << static_cast<LONGLONG>(GetSize()) << " elements\n";
-}
-
-void CObArray::Dump(CDumpContext& dc) const {
-  CObject::Dump(dc);
-  dc << "with " << static_cast<LONGLONG>(GetSize()) << " elements\n";
-}
-
 // A position is the address of a pair in the map; the next pair is found
 // again by its key, so removing other pairs does not spoil a position.
 namespace {

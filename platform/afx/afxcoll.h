@@ -21,14 +21,17 @@ struct AfxPosition_ {};
 typedef AfxPosition_* POSITION;
 #define BEFORE_START_POSITION ((POSITION)-1L)
 
-class CPtrArray : public CObject {
-  DECLARE_DYNAMIC(CPtrArray)
+namespace afx {
 
+// The members both pointer arrays share, over one body. Self is the array
+// class itself, so Append, Copy and InsertAt take only an array of its kind.
+template <class Self, class T>
+class PtrArrayOf : public CObject {
  public:
-  CPtrArray() = default;
-  ~CPtrArray() override = default;
-  CPtrArray(const CPtrArray&) = delete;
-  CPtrArray& operator=(const CPtrArray&) = delete;
+  PtrArrayOf() = default;
+  ~PtrArrayOf() override = default;
+  PtrArrayOf(const PtrArrayOf&) = delete;
+  PtrArrayOf& operator=(const PtrArrayOf&) = delete;
 
   INT_PTR GetSize() const { return v_.size(); }
   INT_PTR GetCount() const { return v_.size(); }
@@ -39,82 +42,49 @@ class CPtrArray : public CObject {
   void FreeExtra() { v_.shrink(); }
   void RemoveAll() { v_.clear(); }
 
-  void* GetAt(INT_PTR nIndex) const { return v_.get(nIndex); }
-  void SetAt(INT_PTR nIndex, void* newElement) { v_.set(nIndex, newElement); }
-  void*& ElementAt(INT_PTR nIndex) { return v_.at(nIndex); }
-  void* operator[](INT_PTR nIndex) const { return v_.get(nIndex); }
-  void*& operator[](INT_PTR nIndex) { return v_.at(nIndex); }
-  void** GetData() { return v_.data(); }
-  void* const* GetData() const { return v_.data(); }
+  T GetAt(INT_PTR nIndex) const { return v_.get(nIndex); }
+  void SetAt(INT_PTR nIndex, T newElement) { v_.set(nIndex, newElement); }
+  T& ElementAt(INT_PTR nIndex) { return v_.at(nIndex); }
+  T operator[](INT_PTR nIndex) const { return v_.get(nIndex); }
+  T& operator[](INT_PTR nIndex) { return v_.at(nIndex); }
+  T* GetData() { return v_.data(); }
+  T const* GetData() const { return v_.data(); }
 
   /// Grows with nulls when nIndex is past the end; nothing for nIndex < 0.
-  void SetAtGrow(INT_PTR nIndex, void* newElement) { v_.set_grow(nIndex, newElement); }
+  void SetAtGrow(INT_PTR nIndex, T newElement) { v_.set_grow(nIndex, newElement); }
   /// Returns the new element's index.
-  INT_PTR Add(void* newElement) { return v_.add(newElement); }
+  INT_PTR Add(T newElement) { return v_.add(newElement); }
   /// Returns the index of the first appended element.
-  INT_PTR Append(const CPtrArray& src) { return v_.append(src.v_); }
-  void Copy(const CPtrArray& src) { v_.copy(src.v_); }
+  INT_PTR Append(const Self& src) { return v_.append(body(src)); }
+  void Copy(const Self& src) { v_.copy(body(src)); }
   /// Inserts nCount copies before nIndex; past the end the array first grows
   /// to nIndex with nulls. Nothing for nIndex < 0 or nCount < 1.
-  void InsertAt(INT_PTR nIndex, void* newElement, INT_PTR nCount = 1) { v_.insert(nIndex, newElement, nCount); }
-  void InsertAt(INT_PTR nStartIndex, const CPtrArray* pNewArray) {
-    if (pNewArray) v_.insert(nStartIndex, pNewArray->v_);
+  void InsertAt(INT_PTR nIndex, T newElement, INT_PTR nCount = 1) { v_.insert(nIndex, newElement, nCount); }
+  void InsertAt(INT_PTR nStartIndex, const Self* pNewArray) {
+    if (pNewArray) v_.insert(nStartIndex, body(*pNewArray));
   }
   /// Removes up to nCount elements from nIndex; nothing when nIndex is outside.
   void RemoveAt(INT_PTR nIndex, INT_PTR nCount = 1) { v_.remove(nIndex, nCount); }
 
-  void Dump(CDumpContext& dc) const override;
+  void Dump(CDumpContext& dc) const override {
+    CObject::Dump(dc);
+    dc << "with " << static_cast<LONGLONG>(GetSize()) << " elements\n";
+  }
 
  private:
-  afx::ArrayBody<void*> v_;
+  static const ArrayBody<T>& body(const Self& a) { return static_cast<const PtrArrayOf&>(a).v_; }
+
+  ArrayBody<T> v_;
 };
 
-class CObArray : public CObject {
+}  // namespace afx
+
+class CPtrArray : public afx::PtrArrayOf<CPtrArray, void*> {
+  DECLARE_DYNAMIC(CPtrArray)
+};
+
+class CObArray : public afx::PtrArrayOf<CObArray, CObject*> {
   DECLARE_SERIAL(CObArray)
-
- public:
-  CObArray() = default;
-  ~CObArray() override = default;
-  CObArray(const CObArray&) = delete;
-  CObArray& operator=(const CObArray&) = delete;
-
-  INT_PTR GetSize() const { return v_.size(); }
-  INT_PTR GetCount() const { return v_.size(); }
-  BOOL IsEmpty() const { return v_.size() == 0; }
-  INT_PTR GetUpperBound() const { return v_.size() - 1; }
-  /// New slots are null; a negative size counts as 0; nGrowBy is ignored.
-  void SetSize(INT_PTR nNewSize, INT_PTR nGrowBy = -1) { (void)nGrowBy; v_.set_size(nNewSize); }
-  void FreeExtra() { v_.shrink(); }
-  void RemoveAll() { v_.clear(); }
-
-  CObject* GetAt(INT_PTR nIndex) const { return static_cast<CObject*>(v_.get(nIndex)); }
-  void SetAt(INT_PTR nIndex, CObject* newElement) { v_.set(nIndex, newElement); }
-  CObject*& ElementAt(INT_PTR nIndex) { return v_.at(nIndex); }
-  CObject* operator[](INT_PTR nIndex) const { return GetAt(nIndex); }
-  CObject*& operator[](INT_PTR nIndex) { return ElementAt(nIndex); }
-  CObject** GetData() { return v_.data(); }
-  CObject* const* GetData() const { return v_.data(); }
-
-  /// Grows with nulls when nIndex is past the end; nothing for nIndex < 0.
-  void SetAtGrow(INT_PTR nIndex, CObject* newElement) { v_.set_grow(nIndex, newElement); }
-  /// Returns the new element's index.
-  INT_PTR Add(CObject* newElement) { return v_.add(newElement); }
-  /// Returns the index of the first appended element.
-  INT_PTR Append(const CObArray& src) { return v_.append(src.v_); }
-  void Copy(const CObArray& src) { v_.copy(src.v_); }
-  /// Inserts nCount copies before nIndex; past the end the array first grows
-  /// to nIndex with nulls. Nothing for nIndex < 0 or nCount < 1.
-  void InsertAt(INT_PTR nIndex, CObject* newElement, INT_PTR nCount = 1) { v_.insert(nIndex, newElement, nCount); }
-  void InsertAt(INT_PTR nStartIndex, const CObArray* pNewArray) {
-    if (pNewArray) v_.insert(nStartIndex, pNewArray->v_);
-  }
-  /// Removes up to nCount elements from nIndex; nothing when nIndex is outside.
-  void RemoveAt(INT_PTR nIndex, INT_PTR nCount = 1) { v_.remove(nIndex, nCount); }
-
-  void Dump(CDumpContext& dc) const override;
-
- private:
-  afx::ArrayBody<CObject*> v_;
 };
 
 /// A map of strings to strings with exact (case-sensitive) keys. Iteration
