@@ -75,20 +75,8 @@ std::string hex8(HRESULT hr) {
   return buf;
 }
 
-// The thread's error description after a failed call ("" when none).
-std::string error_description() {
-  IErrorInfo* info = nullptr;
-  if (GetErrorInfo(0, &info) != S_OK || !info) return "";
-  BSTR d = nullptr;
-  info->GetDescription(&d);
-  std::string text = com::from_bstr(d);
-  SysFreeString(d);
-  info->Release();
-  return text;
-}
-
 std::string error_line(HRESULT hr) {
-  std::string d = error_description();
+  std::string d = com::take_error_description();
   return "--- error " + hex8(hr) + (d.empty() ? "" : ": " + d) + " ---";
 }
 

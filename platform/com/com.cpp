@@ -505,4 +505,15 @@ void set_error_description(std::string_view description, std::string_view source
   create->Release();
 }
 
+std::string take_error_description() {
+  IErrorInfo* info = nullptr;
+  if (GetErrorInfo(0, &info) != S_OK || !info) return "";
+  BSTR d = nullptr;
+  info->GetDescription(&d);
+  std::string text = from_bstr(d);
+  SysFreeString(d);
+  info->Release();
+  return text;
+}
+
 }  // namespace com

@@ -283,6 +283,9 @@ bool parse_guid(std::string_view text, GUID* guid);
 /// Sets the thread's error information to an object whose description is
 /// `description` (UTF-8) and whose source is `source`.
 void set_error_description(std::string_view description, std::string_view source = {});
+/// Takes the thread's error object (clearing it) and gives its description in
+/// UTF-8; "" when the thread has none.
+std::string take_error_description();
 
 /// Owns one BSTR; frees it when it goes.
 class Bstr {

@@ -20,18 +20,6 @@ const char kHostQuery[] =
     "<?xml version=\"1.0\"?><?qbxml version=\"2.0\"?><QBXML><QBXMLMsgsRq onError=\"stopOnError\">"
     "<HostQueryRq></HostQueryRq></QBXMLMsgsRq></QBXML>";
 
-// The description the thread's error object holds ("" when there is none).
-std::string error_text() {
-  IErrorInfo* info = nullptr;
-  if (GetErrorInfo(0, &info) != S_OK || !info) return "";
-  BSTR d = nullptr;
-  info->GetDescription(&d);
-  std::string text = com::from_bstr(d);
-  SysFreeString(d);
-  info->Release();
-  return text;
-}
-
 // One request processor object, made as a program makes it.
 class Processor {
  public:
@@ -91,21 +79,21 @@ TEST_F(RequestProcessorTest, CallsOutOfOrderFailWithTheirOwnResult) {
   const std::string path = company("order.qbw");
   Processor rp;
   EXPECT_EQ(static_cast<HRESULT>(0x8004040F), rp.send(kHostQuery));
-  EXPECT_EQ("The \"OpenConnection\" method has not been called.", error_text());
+  EXPECT_EQ("The \"OpenConnection\" method has not been called.", com::take_error_description());
   EXPECT_EQ(static_cast<HRESULT>(0x8004040F), rp.begin(path, 0));
   EXPECT_EQ(static_cast<HRESULT>(0x8004040F), rp->CloseConnection());
   EXPECT_EQ(static_cast<HRESULT>(0x80040415), rp.open(""));
-  EXPECT_EQ("A call to the \"OpenConnection\" method must include the name of your application.", error_text());
+  EXPECT_EQ("A call to the \"OpenConnection\" method must include the name of your application.", com::take_error_description());
 
   ASSERT_EQ(S_OK, rp.open());
-  EXPECT_EQ("", error_text());  // success leaves no error object behind
+  EXPECT_EQ("", com::take_error_description());  // success leaves no error object behind
   EXPECT_EQ(static_cast<HRESULT>(0x80040412), rp.open());
   EXPECT_EQ(static_cast<HRESULT>(0x8004040C), rp.send(kHostQuery));
-  EXPECT_EQ("The \"BeginSession\" method has not been called or it did not succeed.", error_text());
+  EXPECT_EQ("The \"BeginSession\" method has not been called or it did not succeed.", com::take_error_description());
   EXPECT_EQ(static_cast<HRESULT>(0x8004040C), rp.end());
   EXPECT_EQ(static_cast<HRESULT>(0x80040417), rp.begin("", 0));
   EXPECT_EQ(static_cast<HRESULT>(0x80040403), rp.begin(env.path("no such file.qbw"), 0));
-  EXPECT_EQ("Could not open the specified QuickBooks company data file.", error_text());
+  EXPECT_EQ("Could not open the specified QuickBooks company data file.", com::take_error_description());
   EXPECT_EQ(static_cast<HRESULT>(0x80040425), rp.begin(path, 3));
   EXPECT_EQ(nullptr, rp.ticket.get());
 
@@ -117,7 +105,7 @@ TEST_F(RequestProcessorTest, CallsOutOfOrderFailWithTheirOwnResult) {
   EXPECT_EQ(static_cast<HRESULT>(0x80040411), rp->BeginSession(com::Bstr(path).get(), 0, second.out()));
   EXPECT_EQ("Before calling the \"BeginSession\" method, you must call the \"EndSession\" method to terminate "
             "the current session.",
-            error_text());
+            com::take_error_description());
   EXPECT_EQ(static_cast<HRESULT>(0x8004042E), rp->CloseConnection());
 
   com::Bstr wrong("{00000000-0000-0000-0000-000000000000}"), name;
@@ -167,7 +155,7 @@ TEST_F(RequestProcessorTest, SingleUserRequestFailsWhileQuickBooksHasTheFileMult
     if (FAILED(c.expected)) {
       EXPECT_EQ("The QuickBooks company data file is currently open in a mode other than the one specified by "
                 "your application.",
-                error_text());
+                com::take_error_description());
       EXPECT_EQ(static_cast<HRESULT>(0x8004040C), rp.send(kHostQuery));  // no session came of it
     } else {
       EXPECT_EQ(S_OK, rp.end());
@@ -184,7 +172,7 @@ TEST_F(RequestProcessorTest, SingleUserSessionKeepsOthersOutUntilItEnds) {
   EXPECT_EQ(static_cast<HRESULT>(0x80040422), second.begin(path, qbFileOpenSingleUser));
   EXPECT_EQ("This application requires Single User file access mode and there is already another application "
             "sharing data with this QuickBooks company data file.",
-            error_text());
+            com::take_error_description());
   EXPECT_EQ(static_cast<HRESULT>(0x8004041B), second.begin(path, qbFileOpenDoNotCare));
   {
     CompanyFile other(path);  // any other holder of the file is kept out as well
@@ -227,7 +215,7 @@ TEST_F(RequestProcessorTest, NthRequestOfEachSessionFailsWithItsFault) {
       SCOPED_TRACE("request " + std::to_string(n + 1));
       std::string reply;
       EXPECT_EQ(expected[n].hr, rp.send(kHostQuery, &reply));
-      EXPECT_EQ(expected[n].description, error_text());
+      EXPECT_EQ(expected[n].description, com::take_error_description());
       if (SUCCEEDED(expected[n].hr))
         EXPECT_NE(std::string::npos, reply.find("<HostRet>"));
       else
@@ -244,7 +232,7 @@ TEST_F(RequestProcessorTest, MalformedDocumentFailsTheCallWithoutReply) {
   ASSERT_EQ(S_OK, rp.begin(path, qbFileOpenDoNotCare));
   std::string reply = "untouched";
   EXPECT_EQ(static_cast<HRESULT>(0x80040400), rp.send("<QBXML><QBXMLMsgsRq", &reply));
-  EXPECT_EQ("QuickBooks found an error when parsing the provided XML text stream.", error_text());
+  EXPECT_EQ("QuickBooks found an error when parsing the provided XML text stream.", com::take_error_description());
   EXPECT_EQ("", reply);
   EXPECT_EQ(S_OK, rp.send(kHostQuery, &reply));  // the session goes on
 }
