@@ -9,16 +9,10 @@
 
 #include "Tessel/tessel.h"
 #include "tests/support/testenv.h"
+#include "tests/tessel/count_of.h"
 #include "tests/tessel/qbrequest_standin.h"
 
 namespace {
-
-int count_of(const std::string& text, const std::string& what) {
-  int n = 0;
-  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-    ++n;
-  return n;
-}
 
 class QbConnectionStandIn : public ::testing::Test {
  protected:

@@ -38,10 +38,8 @@ std::string valuation_report() {
                    "</ReportData>\n</ReportRet>\n");
 }
 
-class QbReportTest : public ::testing::Test {
+class QbReportTest : public scripted::TransportTest {
  protected:
-  testenv::ScopedEnv env_;
-  scripted::Transport qb_{env_.root().c_str()};
   CTime day_{2011, 1, 5, 23, 59, 59};
 };
 

@@ -30,11 +30,7 @@ std::string definitions(const std::string& records) {
 const std::string kQueryOwn = envelope("<DataExtDefQueryRq requestID=\"1688\"><OwnerID>" + kOwner +
                                        "</OwnerID></DataExtDefQueryRq>");
 
-class QbDataExtTest : public ::testing::Test {
- protected:
-  testenv::ScopedEnv env_;
-  scripted::Transport qb_{env_.root().c_str()};
-};
+class QbDataExtTest : public scripted::TransportTest {};
 
 }  // namespace
 

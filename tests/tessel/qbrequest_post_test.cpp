@@ -6,19 +6,13 @@
 #include <vector>
 
 #include "tests/support/testenv.h"
+#include "tests/tessel/count_of.h"
 #include "tests/tessel/scripted_transport.h"
 
 using scripted::envelope;
 using scripted::reply;
 
 namespace {
-
-int count_of(const std::string& text, const std::string& what) {
-  int n = 0;
-  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-    ++n;
-  return n;
-}
 
 // `count` lines of 20-byte item names and 8-byte values (124 estimated bytes each).
 void make_lines(int count, CStringArray& items, CStringArray& values) {
@@ -35,10 +29,8 @@ std::string adjustment_ok() {
   return reply("InventoryAdjustmentAddRs", scripted::kOk, "<InventoryAdjustmentRet><TxnID>1-1</TxnID></InventoryAdjustmentRet>");
 }
 
-class QbPostTest : public ::testing::Test {
+class QbPostTest : public scripted::TransportTest {
  protected:
-  testenv::ScopedEnv env_;
-  scripted::Transport qb_{env_.root().c_str()};
   CTime day_{2011, 1, 5, 23, 59, 59};
 };
 

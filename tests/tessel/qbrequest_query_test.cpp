@@ -25,11 +25,7 @@ std::string item_page(int first, int count, int remaining, const char* status = 
                records);
 }
 
-class QbQueryTest : public ::testing::Test {
- protected:
-  testenv::ScopedEnv env_;
-  scripted::Transport qb_{env_.root().c_str()};
-};
+class QbQueryTest : public scripted::TransportTest {};
 
 }  // namespace
 

@@ -10,11 +10,7 @@ using scripted::reply;
 
 namespace {
 
-class QbRequestBaseTest : public ::testing::Test {
- protected:
-  testenv::ScopedEnv env_;
-  scripted::Transport qb_{env_.root().c_str()};
-};
+class QbRequestBaseTest : public scripted::TransportTest {};
 
 }  // namespace
 

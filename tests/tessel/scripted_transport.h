@@ -3,12 +3,15 @@
 // and answered with the next prepared reply (or a prepared transport failure),
 // so tests can pin the exact texts the library sends.
 
+#include <gtest/gtest.h>
+
 #include <deque>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "Tessel/tessel.h"
+#include "tests/support/testenv.h"
 
 namespace scripted {
 
@@ -83,6 +86,14 @@ private:
     bool open_ = true;
     std::deque<Step> script_;
     std::vector<std::string> requests_;
+};
+
+/// A test with its own environment and a scripted transport that logs into it.
+class TransportTest : public ::testing::Test
+{
+protected:
+    testenv::ScopedEnv env_;
+    Transport qb_{env_.root().c_str()};
 };
 
 }  // namespace scripted
