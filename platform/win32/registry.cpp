@@ -61,6 +61,14 @@ LSTATUS join_path(const std::string& parent, const char* sub, std::string& out) 
   return ERROR_SUCCESS;
 }
 
+// The open key `h` and the path of its subkey `sub`, for a call that changes
+// the hive: the local machine's keys are read-only. Call with g_mutex held.
+LSTATUS changeable_subkey(HKEY h, const char* sub, OpenKey& parent, std::string& path) {
+  if (!find_key(h, parent)) return ERROR_INVALID_HANDLE;
+  if (parent.root == Root::LocalMachine) return ERROR_ACCESS_DENIED;
+  return join_path(parent.path, sub, path);
+}
+
 HiveFile current_user_file() {
   const std::string config = config_home();
   // No home at all: a path that cannot be made, so every call fails cleanly.
@@ -101,10 +109,8 @@ LSTATUS RegCreateKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD, LPSTR, DWORD dwOption
   if (dwOptions & REG_OPTION_VOLATILE) return ERROR_INVALID_PARAMETER;
   std::lock_guard<std::mutex> guard(g_mutex);
   OpenKey parent;
-  if (!find_key(hKey, parent)) return ERROR_INVALID_HANDLE;
-  if (parent.root == Root::LocalMachine) return ERROR_ACCESS_DENIED;
   std::string path;
-  if (LSTATUS status = join_path(parent.path, lpSubKey, path)) return status;
+  if (LSTATUS status = changeable_subkey(hKey, lpSubKey, parent, path)) return status;
   DWORD disposition = REG_OPENED_EXISTING_KEY;
   LSTATUS status = change_hive([&](Hive& hive, bool& changed) -> LSTATUS {
     if (!hive.find(parent.path)) return ERROR_KEY_DELETED;
@@ -216,10 +222,8 @@ LSTATUS RegDeleteKeyA(HKEY hKey, LPCSTR lpSubKey) {
   if (!lpSubKey) return ERROR_INVALID_PARAMETER;
   std::lock_guard<std::mutex> guard(g_mutex);
   OpenKey parent;
-  if (!find_key(hKey, parent)) return ERROR_INVALID_HANDLE;
-  if (parent.root == Root::LocalMachine) return ERROR_ACCESS_DENIED;
   std::string path;
-  if (LSTATUS status = join_path(parent.path, lpSubKey, path)) return status;
+  if (LSTATUS status = changeable_subkey(hKey, lpSubKey, parent, path)) return status;
   // The hive's root is no subkey of anything.
   if (path.empty()) return ERROR_ACCESS_DENIED;
   return change_hive([&](Hive& hive, bool& changed) -> LSTATUS {
