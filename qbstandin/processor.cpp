@@ -4,7 +4,6 @@
 // failure leaves an error object on the calling thread whose description is
 // the request processor's own text, as callers read it with GetErrorInfo.
 
-#include <atomic>
 #include <filesystem>
 #include <memory>
 #include <new>
@@ -40,7 +39,7 @@ HRESULT guarded(Body&& body) noexcept {
 }
 
 
-class RequestProcessor final : public IQbRequestProcessor {
+class RequestProcessor final : public com::RefCounted<IQbRequestProcessor> {
  public:
   // IUnknown
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
@@ -52,12 +51,6 @@ class RequestProcessor final : public IQbRequestProcessor {
     }
     *ppv = nullptr;
     return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    ULONG left = --refs_;
-    if (left == 0) delete this;
-    return left;
   }
 
   // IDispatch: the stand-in's callers bind to the vtable, never by name.
@@ -187,7 +180,6 @@ class RequestProcessor final : public IQbRequestProcessor {
     return *session_;
   }
 
-  std::atomic<ULONG> refs_{1};
   bool connected_ = false;
   std::string app_id_;
   std::string app_name_;

@@ -3,7 +3,6 @@
 // BSTRs, text conversions, GUIDs, per-thread apartments and error objects, and
 // the table of in-process servers behind CoCreateInstance.
 
-#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -157,7 +156,7 @@ ServerTable& server_table() {
 
 // ---- Error objects -----------------------------------------------------------
 
-class ErrorInfo final : public IErrorInfo, public ICreateErrorInfo {
+class ErrorInfo final : public com::RefCounted<IErrorInfo, ICreateErrorInfo> {
  public:
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
     if (!ppv) return E_POINTER;
@@ -171,12 +170,6 @@ class ErrorInfo final : public IErrorInfo, public ICreateErrorInfo {
     }
     AddRef();
     return S_OK;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    ULONG left = --refs_;
-    if (left == 0) delete this;
-    return left;
   }
 
   HRESULT STDMETHODCALLTYPE GetGUID(GUID* pGUID) override {
@@ -218,7 +211,6 @@ class ErrorInfo final : public IErrorInfo, public ICreateErrorInfo {
     return S_OK;
   }
 
-  std::atomic<ULONG> refs_{1};
   GUID guid_ = GUID_NULL;
   std::u16string source_, description_, help_file_;
   DWORD help_context_ = 0;

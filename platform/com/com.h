@@ -4,6 +4,7 @@
 // CoCreateInstance over a table of in-process servers that register themselves
 // from static initialisers. The ANSI code page is UTF-8.
 
+#include <atomic>
 #include <string>
 #include <string_view>
 
@@ -286,6 +287,27 @@ void set_error_description(std::string_view description, std::string_view source
 /// Takes the thread's error object (clearing it) and gives its description in
 /// UTF-8; "" when the thread has none.
 std::string take_error_description();
+
+/// IUnknown's counting for an object that is made holding one reference and
+/// deletes itself when the last one goes. The object answers QueryInterface
+/// itself; with several interfaces, AddRef and Release serve them all.
+template <class... Interfaces>
+class RefCounted : public Interfaces... {
+ public:
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
+  ULONG STDMETHODCALLTYPE Release() override {
+    ULONG left = --refs_;
+    if (left == 0) delete this;
+    return left;
+  }
+
+ protected:
+  RefCounted() = default;
+  virtual ~RefCounted() = default;
+
+ private:
+  std::atomic<ULONG> refs_{1};
+};
 
 /// Owns one BSTR; frees it when it goes.
 class Bstr {

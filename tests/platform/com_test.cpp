@@ -16,7 +16,7 @@ constexpr IID kOtherIid = {0x0D9A1E12, 0x7C2B, 0x4E5F, {0x91, 0x2A, 0x10, 0x33, 
 
 int g_live_objects = 0;
 
-class Counter final : public IUnknown {
+class Counter final : public com::RefCounted<IUnknown> {
  public:
   Counter() { ++g_live_objects; }
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
@@ -27,16 +27,9 @@ class Counter final : public IUnknown {
     AddRef();
     return S_OK;
   }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    ULONG left = --refs_;
-    if (left == 0) delete this;
-    return left;
-  }
 
  private:
-  ~Counter() { --g_live_objects; }
-  ULONG refs_ = 1;
+  ~Counter() override { --g_live_objects; }
 };
 
 HRESULT create_counter(IUnknown* outer, REFIID iid, void** object) {
