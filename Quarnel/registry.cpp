@@ -24,37 +24,45 @@ LONG WriteRegString(HKEY hRoot, const char* pszKey, const char* pszName, const c
     return lResult;
 }
 
+namespace {
+
+// Reads the value into szBuffer (REG_BUFFER_SIZE bytes); dwSize gets the
+// bytes read.
+LONG QueryRegValue(HKEY hRoot, const char* pszKey, const char* pszName, char* szBuffer, DWORD& dwSize)
+{
+    HKEY hKey = NULL;
+    LONG lResult = RegOpenKeyExA(hRoot, pszKey, 0, KEY_ALL_ACCESS, &hKey);
+    if (lResult != ERROR_SUCCESS)
+        return lResult;
+    DWORD dwType = 0;
+    dwSize = REG_BUFFER_SIZE;
+    lResult = RegQueryValueExA(hKey, pszName, NULL, &dwType, (LPBYTE)szBuffer, &dwSize);
+    RegCloseKey(hKey);
+    return lResult;
+}
+
+}  // namespace
+
 CString ReadRegString(HKEY hRoot, const char* pszKey, const char* pszName)
 {
     CString strValue;
-    HKEY hKey = NULL;
-    if (RegOpenKeyExA(hRoot, pszKey, 0, KEY_ALL_ACCESS, &hKey) != ERROR_SUCCESS)
-        return strValue;
     char szBuffer[REG_BUFFER_SIZE];
-    DWORD dwType = 0;
-    DWORD dwSize = sizeof(szBuffer);
-    if (RegQueryValueExA(hKey, pszName, NULL, &dwType, (LPBYTE)szBuffer, &dwSize) == ERROR_SUCCESS)
+    DWORD dwSize = 0;
+    if (QueryRegValue(hRoot, pszKey, pszName, szBuffer, dwSize) == ERROR_SUCCESS)
     {
         // The stored bytes need not end with a zero byte: stop at the first
         // zero or at the end of what was read.
         const char* pEnd = (const char*)memchr(szBuffer, 0, dwSize);
         strValue = CString(szBuffer, pEnd != NULL ? (int)(pEnd - szBuffer) : (int)dwSize);
     }
-    RegCloseKey(hKey);
     return strValue;
 }
 
 BOOL RegValueExists(HKEY hRoot, const char* pszKey, const char* pszName)
 {
-    HKEY hKey = NULL;
-    if (RegOpenKeyExA(hRoot, pszKey, 0, KEY_ALL_ACCESS, &hKey) != ERROR_SUCCESS)
-        return FALSE;
     char szBuffer[REG_BUFFER_SIZE];
-    DWORD dwType = 0;
-    DWORD dwSize = sizeof(szBuffer);
-    LONG lResult = RegQueryValueExA(hKey, pszName, NULL, &dwType, (LPBYTE)szBuffer, &dwSize);
-    RegCloseKey(hKey);
-    return lResult == ERROR_SUCCESS;
+    DWORD dwSize = 0;
+    return QueryRegValue(hRoot, pszKey, pszName, szBuffer, dwSize) == ERROR_SUCCESS;
 }
 
 LONG SetRegValue(const char* pszName, const char* pszValue)
