@@ -7,17 +7,7 @@
 #include <string>
 
 #include "tests/support/testenv.h"
-
-namespace {
-
-std::string local_parts(const CTime* t)
-{
-    if (t == nullptr)
-        return "null";
-    return std::string(t->Format("%Y-%m-%d %H:%M:%S"));
-}
-
-}  // namespace
+#include "tests/tessel/test_text.h"
 
 TEST(QbAttrList, WritesABlankBeforeEveryAttribute)
 {

@@ -8,15 +8,9 @@
 #include <string>
 
 #include "tests/support/testenv.h"
+#include "tests/tessel/test_text.h"
 
 namespace {
-
-std::string local_parts(const CTime* t)
-{
-    if (t == nullptr)
-        return "null";
-    return std::string(t->Format("%Y-%m-%d %H:%M:%S"));
-}
 
 // A record's field list as a reply gives it: two plain fields, a data
 // extension of ours named StartDate and one of another owner.

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "tests/support/testenv.h"
-#include "tests/tessel/count_of.h"
+#include "tests/tessel/test_text.h"
 #include "tests/tessel/scripted_transport.h"
 
 using scripted::envelope;

@@ -9,7 +9,7 @@
 
 #include "Tessel/tessel.h"
 #include "tests/support/testenv.h"
-#include "tests/tessel/count_of.h"
+#include "tests/tessel/test_text.h"
 #include "tests/tessel/qbrequest_standin.h"
 
 namespace {

@@ -7,20 +7,13 @@
 #include <memory>
 
 #include "tests/support/testenv.h"
+#include "tests/tessel/test_text.h"
 
 namespace {
 
 std::unique_ptr<CTime> local(int y, int mo, int d, int h = 0, int mi = 0, int s = 0)
 {
     return std::make_unique<CTime>(y, mo, d, h, mi, s, -1);
-}
-
-// The parsed time as its local parts, for comparing against what was written.
-std::string parts(const CTime* t)
-{
-    if (t == nullptr)
-        return "null";
-    return std::string(t->Format("%Y-%m-%d %H:%M:%S"));
 }
 
 }  // namespace
@@ -146,8 +139,8 @@ TEST(QbDates, ParsersNeedTheFullLengthAndIgnoreTheZone)
         SCOPED_TRACE(c.text);
         std::unique_ptr<CTime> dt(ParseQbDateTime(c.text));
         std::unique_ptr<CTime> d(ParseQbDate(c.text));
-        EXPECT_EQ(c.dateTime, parts(dt.get()));
-        EXPECT_EQ(c.date, parts(d.get()));
+        EXPECT_EQ(c.dateTime, local_parts(dt.get()));
+        EXPECT_EQ(c.date, local_parts(d.get()));
     }
 }
 
