@@ -275,29 +275,33 @@ CompanyFile::CompanyFile(const std::string& path) : path_(path), impl_(std::make
 
 CompanyFile::~CompanyFile() = default;
 
-void CompanyFile::lock_single_user() {
-  if (impl_->lock_fd >= 0) return;
-  std::string lock_path = path_ + ".lock";
+namespace {
+
+// The company file's lock file, held with the flock `how` taken without
+// waiting: a lock another holder keeps fails with `busy`, anything else with
+// kCannotLock.
+int take_lock(const std::string& company_path, int how, int32_t busy) {
+  std::string lock_path = company_path + ".lock";
   int fd = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
   if (fd < 0) throw processor_error(kCannotLock);
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+  if (::flock(fd, how | LOCK_NB) != 0) {
     int err = errno;
     ::close(fd);
-    throw processor_error(err == EWOULDBLOCK ? kSharedSingleUser : kCannotLock);
+    throw processor_error(err == EWOULDBLOCK ? busy : kCannotLock);
   }
-  impl_->lock_fd = fd;
+  return fd;
+}
+
+}  // namespace
+
+void CompanyFile::lock_single_user() {
+  if (impl_->lock_fd >= 0) return;
+  impl_->lock_fd = take_lock(path_, LOCK_EX, kSharedSingleUser);
 }
 
 void CompanyFile::lock_shared() {
   if (impl_->lock_fd >= 0) return;
-  std::string lock_path = path_ + ".lock";
-  int fd = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-  if (fd < 0) throw processor_error(kCannotLock);
-  if (::flock(fd, LOCK_SH | LOCK_NB) != 0) {
-    ::close(fd);
-    throw processor_error(kCannotLock);
-  }
-  impl_->lock_fd = fd;
+  impl_->lock_fd = take_lock(path_, LOCK_SH, kCannotLock);
 }
 
 Settings CompanyFile::settings() const {
