@@ -278,7 +278,9 @@ struct Valuation::Impl {
     });
   }
 
-  void add_transaction(const Record& r, std::unordered_map<std::string, Key>* dirty) {
+  // `append` for records that come in replay order: adding at the end keeps
+  // every book sorted without a search.
+  void add_transaction(const Record& r, std::unordered_map<std::string, Key>* dirty, bool append = false) {
     TxnEntry entry;
     entry.seq = r.seq;
     std::vector<Movement> moves = movements(r, &entry.assembly);
@@ -286,9 +288,13 @@ struct Valuation::Impl {
     for (Movement& m : moves) {
       entry.lines.emplace_back(m.item, m.event.key);
       std::vector<Event>& book = books[m.item];
-      auto at = std::lower_bound(book.begin(), book.end(), m.event.key,
-                                 [](const Event& ev, const Key& k) { return ev.key < k; });
-      book.insert(at, m.event);
+      if (append) {
+        book.push_back(m.event);
+      } else {
+        auto at = std::lower_bound(book.begin(), book.end(), m.event.key,
+                                   [](const Event& ev, const Key& k) { return ev.key < k; });
+        book.insert(at, m.event);
+      }
       if (dirty) mark(*dirty, m.item, m.event.key);
     }
     txn_by_seq[r.seq] = r.id;
@@ -328,18 +334,7 @@ struct Valuation::Impl {
     for (const Record& r : file.records("UnitOfMeasureSet")) unit_sets[r.id] = unit_ratios(r);
     rebuild_order();
     // The history comes in replay order, so appending keeps every book sorted.
-    for (const Record& r : file.history(kValuedTypes, "")) {
-      TxnEntry entry;
-      entry.seq = r.seq;
-      std::vector<Movement> moves = movements(r, &entry.assembly);
-      if (moves.empty()) continue;
-      for (Movement& m : moves) {
-        entry.lines.emplace_back(m.item, m.event.key);
-        books[m.item].push_back(m.event);
-      }
-      txn_by_seq[r.seq] = r.id;
-      txns[r.id] = std::move(entry);
-    }
+    for (const Record& r : file.history(kValuedTypes, "")) add_transaction(r, nullptr, /*append=*/true);
     std::unordered_map<std::string, Key> dirty;
     for (auto& [item, book] : books) {
       std::sort(book.begin(), book.end(), [](const Event& a, const Event& b) { return a.key < b.key; });
