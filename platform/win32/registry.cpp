@@ -95,6 +95,22 @@ template <class Change> LSTATUS change_hive(Change&& change) {
   return changed ? file.save(hive) : ERROR_SUCCESS;
 }
 
+// Runs `change` on the values of the open key `h`, which must allow setting
+// them; the hive is written back when `change` succeeds.
+template <class Change> LSTATUS change_values(HKEY h, Change&& change) {
+  std::lock_guard<std::mutex> guard(g_mutex);
+  OpenKey key;
+  if (!find_key(h, key)) return ERROR_INVALID_HANDLE;
+  if (key.root == Root::LocalMachine || !(key.access & KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
+  return change_hive([&](Hive& hive, bool& changed) -> LSTATUS {
+    RegKey* k = hive.find(key.path);
+    if (!k) return ERROR_KEY_DELETED;
+    if (LSTATUS status = change(*k)) return status;
+    changed = true;
+    return ERROR_SUCCESS;
+  });
+}
+
 }  // namespace
 }  // namespace win32
 
@@ -158,17 +174,10 @@ LSTATUS RegCloseKey(HKEY hKey) {
 LSTATUS RegSetValueExA(HKEY hKey, LPCSTR lpValueName, DWORD, DWORD dwType, const BYTE* lpData,
                        DWORD cbData) {
   if (!lpData && cbData) return ERROR_NOACCESS;
-  std::lock_guard<std::mutex> guard(g_mutex);
-  OpenKey key;
-  if (!find_key(hKey, key)) return ERROR_INVALID_HANDLE;
-  if (key.root == Root::LocalMachine || !(key.access & KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
   const std::string name = lpValueName ? lpValueName : "";
   std::string data(reinterpret_cast<const char*>(lpData), lpData ? cbData : 0);
-  return change_hive([&](Hive& hive, bool& changed) -> LSTATUS {
-    RegKey* k = hive.find(key.path);
-    if (!k) return ERROR_KEY_DELETED;
-    k->set_value(name, dwType, std::move(data));
-    changed = true;
+  return change_values(hKey, [&](RegKey& k) -> LSTATUS {
+    k.set_value(name, dwType, std::move(data));
     return ERROR_SUCCESS;
   });
 }
@@ -204,17 +213,9 @@ LSTATUS RegQueryValueExA(HKEY hKey, LPCSTR lpValueName, LPDWORD, LPDWORD lpType,
 }
 
 LSTATUS RegDeleteValueA(HKEY hKey, LPCSTR lpValueName) {
-  std::lock_guard<std::mutex> guard(g_mutex);
-  OpenKey key;
-  if (!find_key(hKey, key)) return ERROR_INVALID_HANDLE;
-  if (key.root == Root::LocalMachine || !(key.access & KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
   const std::string name = lpValueName ? lpValueName : "";
-  return change_hive([&](Hive& hive, bool& changed) -> LSTATUS {
-    RegKey* k = hive.find(key.path);
-    if (!k) return ERROR_KEY_DELETED;
-    if (!k->erase_value(name)) return ERROR_FILE_NOT_FOUND;
-    changed = true;
-    return ERROR_SUCCESS;
+  return change_values(hKey, [&](RegKey& k) -> LSTATUS {
+    return k.erase_value(name) ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
   });
 }
 
