@@ -274,28 +274,21 @@ int CQuarnelDoc::SaveStartDate()
     *m_pLastExecTime = CTime::GetCurrentTime();
 
     try {
-        if (m_bNoStartDate) {
-            // The day before the start: nothing is valued yet. Stepping back
-            // from noon keeps to the calendar day across a clock change.
-            CTime dayBefore = EndOfDay(StartOfDay(*m_pStartDate) - CTimeSpan(0, 12, 0, 0));
-            if (!StoredOrError(m_pConnection, m_pConnection->AddOwnCompanyDataExtTime("StartDate", m_pStartDate),
-                               m_strError) ||
-                !StoredOrError(m_pConnection,
-                               m_pConnection->AddOwnCompanyDataExtTime("LastExecTime", m_pLastExecTime),
-                               m_strError) ||
-                !StoredOrError(m_pConnection, m_pConnection->AddOwnCompanyDataExtTime("LastUpToDate", &dayBefore),
-                               m_strError))
-                return 0;
-            // The values exist now: later stores modify them.
-            m_bNoStartDate = 0;
-        } else {
-            if (!StoredOrError(m_pConnection, m_pConnection->ModOwnCompanyDataExtTime("StartDate", m_pStartDate),
-                               m_strError) ||
-                !StoredOrError(m_pConnection,
-                               m_pConnection->ModOwnCompanyDataExtTime("LastExecTime", m_pLastExecTime),
-                               m_strError))
-                return 0;
-        }
+        // The day before the start: nothing is valued yet. Stepping back
+        // from noon keeps to the calendar day across a clock change.
+        CTime dayBefore = EndOfDay(StartOfDay(*m_pStartDate) - CTimeSpan(0, 12, 0, 0));
+        if (!StoreCompanyTime("StartDate", m_pStartDate))
+            return 0;
+        // Held from here on, also when a later value is refused: the next
+        // store modifies it.
+        const int bFirst = m_bNoStartDate;
+        m_bNoStartDate = 0;
+        if (!StoreCompanyTime("LastExecTime", m_pLastExecTime))
+            return 0;
+        // A started file keeps its last valued day; a first start, or one
+        // whose day was never stored, begins the day before.
+        if ((bFirst || !HoldsCompanyValue("LastUpToDate")) && !StoreCompanyTime("LastUpToDate", &dayBefore))
+            return 0;
     } catch (CQbException e) {
         m_strError = e.GetErrorMessage();
         return 0;
@@ -314,8 +307,15 @@ int CQuarnelDoc::SaveUpToDate()
         return 0;
     }
     try {
-        if (!StoredOrError(m_pConnection, m_pConnection->ModOwnCompanyDataExtTime("LastUpToDate", m_pLastUpToDate),
-                           m_strError))
+        // A start whose storing failed part way holds no moment of the
+        // start; it is completed here so that the file reads as started.
+        if (!HoldsCompanyValue("LastExecTime")) {
+            if (m_pLastExecTime == NULL)
+                m_pLastExecTime = new CTime(CTime::GetCurrentTime());
+            if (!StoreCompanyTime("LastExecTime", m_pLastExecTime))
+                return 0;
+        }
+        if (!StoreCompanyTime("LastUpToDate", m_pLastUpToDate))
             return 0;
     } catch (CQbException e) {
         m_strError = e.GetErrorMessage();
@@ -323,6 +323,36 @@ int CQuarnelDoc::SaveUpToDate()
     }
     PumpWaitingMessages();
     return 1;
+}
+
+BOOL CQuarnelDoc::HoldsCompanyValue(const char* pszName)
+{
+    // Without a company record only the start date's state is known: the
+    // three values are stored together.
+    if (m_pCompany == NULL)
+        return m_bNoStartDate ? FALSE : TRUE;
+    return m_pCompany->FindOwnDataExt(pszName) != NULL ? TRUE : FALSE;
+}
+
+BOOL CQuarnelDoc::StoreCompanyTime(const char* pszName, CTime* pTime)
+{
+    // A value the file does not hold cannot be modified, and one it holds
+    // cannot be added again: a store that failed part way leaves some of the
+    // values, and the next store must complete them.
+    const BOOL bHeld = HoldsCompanyValue(pszName);
+    BOOL bSent = bHeld ? m_pConnection->ModOwnCompanyDataExtTime(pszName, pTime)
+                       : m_pConnection->AddOwnCompanyDataExtTime(pszName, pTime);
+    if (!StoredOrError(m_pConnection, bSent, m_strError))
+        return FALSE;
+    if (m_pCompany != NULL) {
+        const CString strText = FormatQbDateTime(pTime);
+        CQbField* pValue = m_pCompany->FindOwnDataExt(pszName);
+        if (pValue == NULL)
+            m_pCompany->Add(new CQbField(pszName, strText, QB_OWNER_ID, kDataExtType, ""));
+        else
+            pValue->GetChildren()->Set("DataExtValue", strText);
+    }
+    return TRUE;
 }
 
 int CQuarnelDoc::IsEnterpriseEdition()

@@ -103,6 +103,10 @@ public:
     CQuarnelItemList* BuildItemList(const CTime* pDay, const char* pszKind);
     BOOL LoadQbValuation(CQuarnelItemList* pList, const CTime* pDate, const char* pszKind);
     BOOL AssignItemAccounts(CQuarnelItemList* pList);
+    /// Deletes the day's value adjustments of ours (left by a run that
+    /// failed) and takes them out of m_pDayAdjustments; FALSE with
+    /// m_strError when QuickBooks refuses a delete.
+    BOOL TakeBackLeftovers();
 
     // ---- Receipt lots (quarneldoc_day.cpp)
 
@@ -223,6 +227,12 @@ private:
     void FreeRun();
     /// Writes one line to the run's report; a failed write is remembered.
     void WriteReportLine(const CString& line);
+    /// Whether the company file holds our value pszName, as read at open
+    /// and kept up to date by StoreCompanyTime.
+    BOOL HoldsCompanyValue(const char* pszName);
+    /// Adds the company value when the file holds none, else modifies it.
+    /// FALSE with m_strError when QuickBooks refused it.
+    BOOL StoreCompanyTime(const char* pszName, CTime* pTime);
 
     /// A write to the run's report failed; the run reports it at its end.
     int m_bReportWriteFailed;

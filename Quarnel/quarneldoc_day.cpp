@@ -14,6 +14,9 @@
 
 namespace {
 
+// The memo of every value adjustment the valuation posts.
+const char kPostedMemo[] = "FIFO valuation";
+
 BOOL HasRecords(CQbObjectList* pList)
 {
     return pList != NULL && pList->GetSize() > 0;
@@ -47,6 +50,31 @@ void DeleteAndClear(T*& p)
 }
 
 }  // namespace
+
+BOOL CQuarnelDoc::TakeBackLeftovers()
+{
+    // The day comes after the last valued day, so it holds no valuation of
+    // ours: an adjustment with our memo was posted by a run that failed
+    // before the day was stored. Valuing the day on top of it would book
+    // its cost of goods twice, so it is deleted and left out of the day.
+    if (!m_bWriting || m_pDayAdjustments == NULL)
+        return TRUE;
+    for (INT_PTR i = m_pDayAdjustments->GetSize() - 1; i >= 0; i--) {
+        CQbObject* pRecord = m_pDayAdjustments->GetAt(i);
+        // The memo is the adjustments' only mark, so it must match exactly.
+        if (pRecord->GetString("Memo") != kPostedMemo)
+            continue;
+        if (!m_pConnection->DeleteTxn(pRecord->GetString("TxnID"), "InventoryAdjustment")) {
+            m_strError = "A value adjustment of a valuation that did not complete could not be deleted: " +
+                         m_pConnection->GetStatusMessage();
+            return FALSE;
+        }
+        m_pDayAdjustments->RemoveAt(i);
+        delete pRecord;
+        PumpWaitingMessages();
+    }
+    return TRUE;
+}
 
 BOOL CQuarnelDoc::ProcessDay(const CTime* pDay)
 {
@@ -163,6 +191,8 @@ CTxnList* CQuarnelDoc::QueryDayTransactions(const CTime* pDay)
     PumpWaitingMessages();
     ShowStatus(m_strDayText + "Retrieving list of inventory adjustments...");
     m_pDayAdjustments = m_pConnection->QueryInventoryAdjustment(&filter);
+    if (!TakeBackLeftovers())
+        throw CQbException(m_strError);
     PumpWaitingMessages();
     ShowStatus(m_strDayText + "Retrieving list of credit memos...");
     m_pDayCreditMemos = m_pConnection->QueryCreditMemo(&filter);

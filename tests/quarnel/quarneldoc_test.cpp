@@ -133,6 +133,56 @@ TEST_F(QuarnelDocTest, FirstValuationStoresStartAndDayBeforeThenModifies) {
   EXPECT_EQ("2011-01-07 23:59:59", doctest::Shown(doc->m_pLastUpToDate));
 }
 
+// A start whose storing failed after "StartDate" leaves the file with some
+// of the three values; the next store adds those missing and modifies those
+// held, and later stores modify them all.
+TEST_F(QuarnelDocTest, PartlyStoredStartIsCompletedByTheNextStore) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> held;
+    bool storeStart;  // the dialog stores the start again, else valued days
+    const char* lastUpTo;
+  };
+  const Case cases[] = {
+      // "LastExecTime" refused, start chosen again in the same session
+      {"start only, start stored again", {{"StartDate", "2011-01-05T00:00:00+00:00"}}, true,
+       "2011-01-04T23:59:59+00:00"},
+      // "LastUpToDate" refused
+      {"no last day, start stored again",
+       {{"StartDate", "2011-01-05T00:00:00+00:00"}, {"LastExecTime", "2011-01-05T09:00:00+00:00"}}, true,
+       "2011-01-04T23:59:59+00:00"},
+      // reopened: taken as started, the first valued day stored
+      {"start only, days stored", {{"StartDate", "2011-01-05T00:00:00+00:00"}}, false,
+       "2011-01-07T23:59:59+00:00"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string qbw = doctest::MakeCompany(env_, "partly" + std::to_string(n++),
+                                                 doctest::CompanyWithProgress(c.held));
+    {
+      auto doc = Open(qbw);
+      ASSERT_EQ(1, opened_) << doc->m_strError;
+      EXPECT_EQ(0, doc->m_bNoStartDate);
+      if (c.storeStart) {
+        delete doc->m_pStartDate;
+        doc->m_pStartDate = new CTime(2011, 1, 5, 0, 0, 0);
+        ASSERT_EQ(1, doc->SaveStartDate()) << doc->m_strError;
+        ASSERT_EQ(1, doc->SaveStartDate()) << doc->m_strError;  // now a modify of all
+      } else {
+        doc->m_pLastUpToDate = new CTime(2011, 1, 6, 23, 59, 59);
+        ASSERT_EQ(1, doc->SaveUpToDate()) << doc->m_strError;
+        *doc->m_pLastUpToDate = CTime(2011, 1, 7, 23, 59, 59);
+        ASSERT_EQ(1, doc->SaveUpToDate()) << doc->m_strError;  // now a modify
+      }
+    }
+    auto stored = doctest::StoredProgress(qbw);
+    EXPECT_EQ("2011-01-05T00:00:00+00:00", stored["StartDate"]);
+    EXPECT_EQ(25u, stored["LastExecTime"].size()) << stored["LastExecTime"];
+    EXPECT_EQ(c.lastUpTo, stored["LastUpToDate"]);
+  }
+}
+
 TEST_F(QuarnelDocTest, DefinesEachDataExtensionOnce) {
   const std::string qbw = doctest::MakeCompany(env_, "defs", doctest::CompanyWithProgress({}));
   auto doc = Open(qbw);

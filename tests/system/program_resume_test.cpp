@@ -149,9 +149,9 @@ class FirstValuationThroughTheProgram : public ::testing::Test {
   systest::Books clean_;
 };
 
-// Storing the start day's company values after the first of them: see the
-// disabled test below.
-bool KnownFault(const std::string& request) {
+// Storing the start day's company values after the first of them: retried
+// through a reopened file by the test below.
+bool StoresAfterTheStartDate(const std::string& request) {
   return request == "DataExtAddRq LastExecTime" || request == "DataExtAddRq LastUpToDate";
 }
 
@@ -162,7 +162,7 @@ TEST_F(FirstValuationThroughTheProgram, SecondProcessAfterAFailedRequestGivesThe
   // opening, defining and storing the start, and the week
   ASSERT_GT(requests_.size(), 3u + 7u + 7u * 6u);
   for (int n = 1; n <= static_cast<int>(requests_.size()); ++n) {
-    if (KnownFault(requests_[n - 1])) continue;
+    if (StoresAfterTheStartDate(requests_[n - 1])) continue;
     SCOPED_TRACE(Trace(n));
     const Retried r = FailOnceThenRetry(n);
     EXPECT_NE(std::string::npos, r.failedStatus.find(kInjected)) << r.failedStatus;
@@ -174,20 +174,16 @@ TEST_F(FirstValuationThroughTheProgram, SecondProcessAfterAFailedRequestGivesThe
   }
 }
 
-// Shows a fault: when QuickBooks stores the start day's "StartDate" but
-// fails the next company value ("LastExecTime" or "LastUpToDate"), the file
-// is left with a start date and no "LastUpToDate". Opened again it reads as
-// started and not valued; "Process" values the start day and then fails to
-// store it, since modifying the missing "LastUpToDate" is refused ("Object
-// \"LastUpToDate\" specified in the request cannot be found."), and so on
-// every later try. The removal tool cannot reset it either: it takes a file
-// without both dates for one never valued. The file can no longer be valued.
-TEST_F(FirstValuationThroughTheProgram, DISABLED_FailedStoreOfTheStartValuesCanBeProcessedAgain) {
+// QuickBooks stores the start day's "StartDate" but fails the next company
+// value ("LastExecTime" or "LastUpToDate"): the file is left with a start
+// date only. Opened again it reads as started and not valued; "Process"
+// values from the start day and adds the values the file lacks, so the
+// books end as those of a run that never failed.
+TEST_F(FirstValuationThroughTheProgram, FailedStoreOfTheStartValuesCanBeProcessedAgain) {
   CleanRun();
   int tried = 0;
   for (int n = 1; n <= static_cast<int>(requests_.size()); ++n) {
-    if (requests_[n - 1] != "DataExtAddRq LastExecTime" && requests_[n - 1] != "DataExtAddRq LastUpToDate")
-      continue;
+    if (!StoresAfterTheStartDate(requests_[n - 1])) continue;
     ++tried;
     SCOPED_TRACE(Trace(n));
     const Retried r = FailOnceThenRetry(n);

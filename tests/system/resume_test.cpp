@@ -216,15 +216,12 @@ TEST_F(ResumeAfterFailure, FailedOpeningValuationFailsTheDay) {
   EXPECT_TRUE(clean_ == resumed) << systest::Difference(clean_, resumed);
 }
 
-// Shows a fault: a day whose postings or whose storing fail part way keeps
-// the adjustments it already posted, and the second run values that day
-// again on top of them. The day's values end right, but the adjustments are
-// not those of a clean run: a build day whose storing failed gets a second
-// build adjustment (Kit 0.00), and a day whose second posting failed books
-// the rest of the item's gap over all the day's sales again: the invoice
-// already adjusted gets a second adjustment (Marina Cafe, Widget -1.60) and
-// the credit memo's share turns from -0.80 into +0.80.
-TEST_F(ResumeAfterFailure, DISABLED_SecondRunAfterAFailedRequestPostsAsACleanRun) {
+// A day whose postings or whose storing fail part way keeps the adjustments
+// it already posted; the second run deletes them before valuing the day
+// again, so it posts exactly the adjustments of a clean run: no second
+// build adjustment on a build day whose storing failed, and no second share
+// of an item's gap over sales already adjusted.
+TEST_F(ResumeAfterFailure, SecondRunAfterAFailedRequestPostsAsACleanRun) {
   for (int n = 1; n <= static_cast<int>(requests_.size()); ++n) {
     SCOPED_TRACE(Trace(n));
     const std::string qbw = FaultyCompany(env_, n);
