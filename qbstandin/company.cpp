@@ -254,11 +254,9 @@ CompanyFile::CompanyFile(const std::string& path) : path_(path), impl_(std::make
   // Without SQLITE_OPEN_CREATE: a missing file must fail, not become an empty company.
   impl_->db = open_db(path, SQLITE_OPEN_READWRITE);
   sqlite3* db = impl_->db.get();
-  // A file that is no SQLite database fails on its first read.
-  if (sqlite3_exec(db, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr) != SQLITE_OK)
-    throw processor_error(kCouldNotOpenFile);
-  exec(db, "PRAGMA synchronous = NORMAL");
-  exec(db, "PRAGMA foreign_keys = ON");
+  // Only reads until the file is known to be ours: switching the journal mode
+  // writes, and a file given by mistake (empty, another program's database)
+  // must be left as it was. A file that is no SQLite database fails here too.
   sqlite3_stmt* probe = nullptr;
   bool has_meta = sqlite3_prepare_v2(db, "SELECT value FROM meta WHERE key = 'format'", -1, &probe,
                                      nullptr) == SQLITE_OK;
@@ -271,6 +269,9 @@ CompanyFile::CompanyFile(const std::string& path) : path_(path), impl_(std::make
   if (!has_meta || format.empty()) throw processor_error(kCouldNotOpenFile);
   // A later layout of ours: like a file saved by a newer QuickBooks.
   if (format != kFormat) throw processor_error(kFileVersionUnknown);
+  exec(db, "PRAGMA journal_mode = WAL");  // kept in the file since create; cheap to confirm
+  exec(db, "PRAGMA synchronous = NORMAL");
+  exec(db, "PRAGMA foreign_keys = ON");
 }
 
 CompanyFile::~CompanyFile() = default;

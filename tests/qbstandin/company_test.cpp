@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -98,6 +99,25 @@ TEST_F(CompanyFileTest, MissingForeignAndExistingFilesAreRefused) {
   // create never takes over a file that exists, and leaves it as it was.
   EXPECT_NE(0, code_of([&] { CompanyFile::create(path, Settings()); }));
   EXPECT_EQ("this is not a company file, just some text long enough to look like one", testenv::read_file(path));
+}
+
+// Opening must not write: an empty file or another program's SQLite database
+// given by mistake is refused and left byte for byte as it was.
+TEST_F(CompanyFileTest, RefusedFilesAreLeftUntouched) {
+  const std::string empty = env.path("empty.qbw");
+  testenv::write_file(empty, "");
+  const std::string foreign = env.path("foreign.db");
+  sqlite3* db = nullptr;
+  ASSERT_EQ(SQLITE_OK, sqlite3_open(foreign.c_str(), &db));
+  ASSERT_EQ(SQLITE_OK, sqlite3_exec(db, "CREATE TABLE notes(text); INSERT INTO notes VALUES('keep')", nullptr,
+                                    nullptr, nullptr));
+  sqlite3_close(db);
+  for (const std::string& file : {empty, foreign}) {
+    SCOPED_TRACE(file);
+    const std::string before = testenv::read_file(file);
+    EXPECT_EQ(kCouldNotOpenFile, code_of([&] { CompanyFile f(file); }));
+    EXPECT_TRUE(before == testenv::read_file(file));
+  }
 }
 
 TEST_F(CompanyFileTest, HistoryRunsByDateThenEntryAndSkipsPending) {
