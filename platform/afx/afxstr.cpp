@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/afx/afxfile.h"
+
 namespace {
 
 const char* or_empty(const char* p) { return p ? p : ""; }
@@ -333,15 +335,18 @@ CArchive& operator<<(CArchive& ar, const CString& s) {
 CArchive& operator>>(CArchive& ar, CString& s) {
   DWORD n = 0;
   ar >> n;
-  CString text;
-  char* buf = text.GetBufferSetLength(static_cast<int>(n));
-  for (DWORD got = 0; got < n;) {
-    BYTE b;
-    ar >> b;  // byte by byte: throws at the end of the file
-    buf[got++] = static_cast<char>(b);
+  // The stated length comes from the file: grow with the bytes actually read,
+  // so a damaged length ends at the end of the file, not in a huge buffer.
+  std::string text;
+  char chunk[4096];
+  for (DWORD left = n; left > 0;) {
+    const UINT want = left < sizeof chunk ? static_cast<UINT>(left) : static_cast<UINT>(sizeof chunk);
+    const UINT got = ar.Read(chunk, want);
+    if (got == 0) throw new CArchiveException(CArchiveException::endOfFile, ar.GetFile()->GetFilePath());
+    text.append(chunk, got);
+    left -= got;
   }
-  text.ReleaseBuffer(static_cast<int>(n));
-  s = text;
+  s = CString(text);
   return ar;
 }
 

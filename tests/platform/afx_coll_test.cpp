@@ -195,4 +195,37 @@ TEST(CArchive, CollectionsRoundTripAndATruncatedArchiveThrows) {
   }
 }
 
+// A damaged archive may state any length for a string: the load must stop at
+// the end of the file instead of trusting the length.
+TEST(CArchive, AStringLongerThanItsArchiveThrowsAndLeavesTheTarget) {
+  testenv::ScopedEnv env;
+  const CString path = env.path("damaged.bin").c_str();
+  const DWORD kLengths[] = {
+      100,          // a few bytes short
+      0x7FFFFFF0u,  // near the largest int: no buffer of that size is made first
+      0xFFFFFFF0u,  // negative as an int
+  };
+  for (DWORD stated : kLengths) {
+    SCOPED_TRACE(stated);
+    {
+      CFile f(path, CFile::modeCreate | CFile::modeWrite);
+      CArchive ar(&f, CArchive::store);
+      ar << stated;
+      const std::string body(64, 'x');
+      ar.Write(body.data(), static_cast<UINT>(body.size()));
+    }
+    CFile f(path, CFile::modeRead);
+    CArchive ar(&f, CArchive::load);
+    CString s("kept");
+    try {
+      ar >> s;
+      ADD_FAILURE() << "read past the end";
+    } catch (CArchiveException* e) {
+      EXPECT_EQ(CArchiveException::endOfFile, e->m_cause);
+      e->Delete();
+    }
+    EXPECT_STREQ("kept", s);
+  }
+}
+
 }  // namespace
