@@ -89,13 +89,11 @@ class RequestProcessor final : public com::RefCounted<IQbRequestProcessor> {
     });
   }
 
-  HRESULT STDMETHODCALLTYPE OpenConnection(BSTR appID, BSTR appName) override {
+  HRESULT STDMETHODCALLTYPE OpenConnection(BSTR /*appID*/, BSTR appName) override {
     return guarded([&] {
       if (connected_) throw processor_error(kConnectionOpen);
-      std::string name = com::from_bstr(appName);
-      if (name.empty()) throw processor_error(kNoAppName);
-      app_id_ = com::from_bstr(appID);
-      app_name_ = name;
+      // The application's id and name only gate the connection: nothing later reads them.
+      if (com::from_bstr(appName).empty()) throw processor_error(kNoAppName);
       connected_ = true;
     });
   }
@@ -105,8 +103,6 @@ class RequestProcessor final : public com::RefCounted<IQbRequestProcessor> {
       if (!connected_) throw processor_error(kNoConnection);
       if (session_) throw processor_error(kCallInSession);
       connected_ = false;
-      app_id_.clear();
-      app_name_.clear();
     });
   }
 
@@ -145,7 +141,6 @@ class RequestProcessor final : public com::RefCounted<IQbRequestProcessor> {
       if (!out) throw std::bad_alloc();
       session_ = std::make_unique<Session>(std::move(file));
       ticket_ = ticket;
-      file_name_ = path;
       *pTicket = out;
     });
   }
@@ -155,7 +150,6 @@ class RequestProcessor final : public com::RefCounted<IQbRequestProcessor> {
       checked_session(ticket);
       session_.reset();  // releases the file and its lock
       ticket_.clear();
-      file_name_.clear();
     });
   }
 
@@ -163,8 +157,7 @@ class RequestProcessor final : public com::RefCounted<IQbRequestProcessor> {
     if (!pFileName) return E_POINTER;
     *pFileName = nullptr;
     return guarded([&] {
-      checked_session(ticket);
-      BSTR out = com::to_bstr(file_name_);
+      BSTR out = com::to_bstr(checked_session(ticket).file->path());
       if (!out) throw std::bad_alloc();
       *pFileName = out;
     });
@@ -181,11 +174,8 @@ class RequestProcessor final : public com::RefCounted<IQbRequestProcessor> {
   }
 
   bool connected_ = false;
-  std::string app_id_;
-  std::string app_name_;
   std::unique_ptr<Session> session_;
   std::string ticket_;
-  std::string file_name_;
 };
 
 // Linking this object library is what makes the class known to CoCreateInstance.
