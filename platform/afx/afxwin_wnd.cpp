@@ -205,13 +205,7 @@ int CWnd::GetWindowText(LPTSTR lpszStringBuf, int nMaxCount) const {
 
 void CWnd::GetWindowText(CString& rString) const {
   ui::Window* w = ui::find(m_hWnd);
-  if (!w) {
-    rString.Empty();
-  } else if (w->kind == ui::Kind::DatePicker) {
-    rString = ui::date_text(w->date).c_str();
-  } else {
-    rString = w->text.c_str();
-  }
+  rString = w ? ui::window_text(*w).c_str() : "";
 }
 
 int CWnd::GetWindowTextLength() const { return ::GetWindowTextLengthA(m_hWnd); }

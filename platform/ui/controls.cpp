@@ -192,12 +192,13 @@ LRESULT default_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
       return TRUE;
     case WM_GETTEXT: {
       if (wparam == 0) return 0;
-      std::size_t n = std::min<std::size_t>(w->text.size(), wparam - 1);
-      std::memcpy(reinterpret_cast<char*>(lparam), w->text.data(), n);
+      std::string text = window_text(*w);
+      std::size_t n = std::min<std::size_t>(text.size(), wparam - 1);
+      std::memcpy(reinterpret_cast<char*>(lparam), text.data(), n);
       reinterpret_cast<char*>(lparam)[n] = '\0';
       return static_cast<LRESULT>(n);
     }
-    case WM_GETTEXTLENGTH: return static_cast<LRESULT>(w->text.size());
+    case WM_GETTEXTLENGTH: return static_cast<LRESULT>(window_text(*w).size());
     case WM_INITDIALOG: return TRUE;
     case WM_CLOSE:
       if (w->kind == Kind::Dialog) {

@@ -125,7 +125,7 @@ bool Driver::exists(int id) const { return control(id) != nullptr; }
 std::string Driver::text(int id) const {
   Window* w = find(control(id));
   if (!w) return "";
-  return w->kind == Kind::DatePicker ? date_text(w->date) : w->text;
+  return window_text(*w);
 }
 
 bool Driver::enabled(int id) const {

@@ -86,6 +86,9 @@ void set_focus(HWND hwnd);
 /// Marks the top-level window for repainting and tells the back end.
 void invalidate(HWND hwnd);
 std::string date_text(const Date& date);
+/// What reading a window's text gives: a date picker's date as mm/dd/yyyy,
+/// else its text.
+std::string window_text(const Window& window);
 void set_destroy_hook(void (*hook)(HWND));
 /// Destroys every window and empties the queue and the timers (a test's fresh start).
 void reset();

@@ -159,14 +159,12 @@ BOOL SetWindowTextA(HWND hWnd, LPCSTR lpString) {
 
 int GetWindowTextA(HWND hWnd, LPSTR lpString, int nMaxCount) {
   ui::Window* w = ui::find(hWnd);
-  if (!w) return copy_text("", lpString, nMaxCount);
-  if (w->kind == ui::Kind::DatePicker) return copy_text(ui::date_text(w->date), lpString, nMaxCount);
-  return copy_text(w->text, lpString, nMaxCount);
+  return copy_text(w ? ui::window_text(*w) : "", lpString, nMaxCount);
 }
 
 int GetWindowTextLengthA(HWND hWnd) {
   ui::Window* w = ui::find(hWnd);
-  return w ? static_cast<int>(w->text.size()) : 0;
+  return w ? static_cast<int>(ui::window_text(*w).size()) : 0;
 }
 
 BOOL SetDlgItemTextA(HWND hDlg, int nIDDlgItem, LPCSTR lpString) {

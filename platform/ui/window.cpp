@@ -260,6 +260,10 @@ std::string date_text(const Date& date) {
   return text;
 }
 
+std::string window_text(const Window& window) {
+  return window.kind == Kind::DatePicker ? date_text(window.date) : window.text;
+}
+
 void set_destroy_hook(void (*hook)(HWND)) { table().destroy_hook = hook; }
 
 void reset() {

@@ -173,6 +173,15 @@ TEST_F(UiDialog, DatePickerExchangesItsDateWithTheDialog) {
   d_.then([&] {
     dlg.m_date.SetTime(CTime(2010, 6, 30, 14, 5, 0));
     EXPECT_EQ("06/30/2010", d_.text(120));
+    // Every way of reading a window's text gives the picker's date.
+    CString text;
+    dlg.m_date.GetWindowText(text);
+    EXPECT_STREQ("06/30/2010", text);
+    EXPECT_EQ(10, dlg.m_date.GetWindowTextLength());
+    char buffer[32] = "";
+    EXPECT_EQ(10, dlg.m_date.SendMessage(WM_GETTEXT, sizeof buffer, reinterpret_cast<LPARAM>(buffer)));
+    EXPECT_STREQ("06/30/2010", buffer);
+    EXPECT_EQ(10, dlg.m_date.SendMessage(WM_GETTEXTLENGTH));
     EXPECT_TRUE(d_.set_date(120, 2011, 2, 28));
     d_.click(IDOK);
   });
