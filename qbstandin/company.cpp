@@ -514,31 +514,24 @@ int64_t CompanyFile::now() {
   return static_cast<int64_t>(std::time(nullptr));
 }
 
-std::string CompanyFile::new_list_id() {
+// The hex counter kept under `key` in meta, then the creation time; a fixture
+// may have used any number already, so taken ones are skipped.
+std::string CompanyFile::next_id(const std::string& key, uint64_t first) {
   Transaction t(*this);
-  std::string next = impl_->meta("next_list_id");
-  uint64_t n = next.empty() ? 0x80000001ull : std::strtoull(next.c_str(), nullptr, 16);
-  std::string id;
-  do {  // a fixture may have used any number already
-    id = hex_upper(n++) + "-" + std::to_string(now());
-  } while (find(id));
-  impl_->set_meta("next_list_id", hex_upper(n));
-  t.commit();
-  return id;
-}
-
-std::string CompanyFile::new_txn_id() {
-  Transaction t(*this);
-  std::string next = impl_->meta("next_txn_id");
-  uint64_t n = next.empty() ? 1 : std::strtoull(next.c_str(), nullptr, 16);
+  std::string next = impl_->meta(key);
+  uint64_t n = next.empty() ? first : std::strtoull(next.c_str(), nullptr, 16);
   std::string id;
   do {
     id = hex_upper(n++) + "-" + std::to_string(now());
   } while (find(id));
-  impl_->set_meta("next_txn_id", hex_upper(n));
+  impl_->set_meta(key, hex_upper(n));
   t.commit();
   return id;
 }
+
+std::string CompanyFile::new_list_id() { return next_id("next_list_id", 0x80000001ull); }
+
+std::string CompanyFile::new_txn_id() { return next_id("next_txn_id", 1); }
 
 std::vector<DataExtDef> CompanyFile::data_ext_defs() const {
   Statement s(impl_->db.get(), "SELECT owner_id, name, type, assign_to FROM data_ext_defs ORDER BY seq");

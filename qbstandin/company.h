@@ -150,6 +150,7 @@ class CompanyFile {
 
  private:
   friend class Transaction;
+  std::string next_id(const std::string& key, uint64_t first);
   struct Impl;
   std::string path_;
   std::unique_ptr<Impl> impl_;
