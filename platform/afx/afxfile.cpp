@@ -261,7 +261,6 @@ LONG CFileException::ErrnoToOsError(int nErrno) {
     case EWOULDBLOCK: return kErrorSharingViolation;
     case EEXIST: return kErrorAlreadyExists;
     case ESPIPE: return kErrorSeekOnDevice;
-    case EINVAL: return kErrorInvalidParameter;
     default: return kErrorInvalidParameter;
   }
 }
@@ -354,7 +353,6 @@ BOOL CFile::Open(LPCTSTR lpszFileName, UINT nOpenFlags, CFileException* pError) 
     SharedFile& shared = registry()[key];
     for (const OpenRecord& other : shared.opens) {
       if ((access & other.denial) || (other.access & denial)) {
-        if (shared.opens.empty()) registry().erase(key);
         ::close(fd);
         return fail(kErrorSharingViolation);
       }
@@ -381,7 +379,6 @@ BOOL CFile::Open(LPCTSTR lpszFileName, UINT nOpenFlags, CFileException* pError) 
   holds_lock_ = denial != 0;
   key_dev_ = key.first;
   key_ino_ = key.second;
-  flags_ = nOpenFlags;
 
   if ((nOpenFlags & modeCreate) && !(nOpenFlags & modeNoTruncate)) {
     if (::ftruncate(fd, 0) != 0 && ::truncate(native.c_str(), 0) != 0) {

@@ -178,7 +178,6 @@ class CFile : public CObject {
   void throw_errno(int err) const;
   bool holds_lock_ = false;
   unsigned long long key_dev_ = 0, key_ino_ = 0;
-  UINT flags_ = 0;
 };
 
 namespace afx {
