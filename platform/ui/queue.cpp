@@ -111,6 +111,10 @@ bool get(MSG* msg) {
 
 bool is_input(UINT message) {
   switch (message) {
+    // A system-menu choice comes from a back end's menu, posted like a key;
+    // one left in the queue must not reach a window that has since been
+    // disabled (a command's work under the busy dialog).
+    case WM_SYSCOMMAND:
     case WM_KEYDOWN:
     case WM_KEYUP:
     case WM_CHAR:

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 namespace {
@@ -27,13 +28,17 @@ class MainDlg : public CDialog {
   MainDlg() { Create(kMainTemplate); }
   int pings = 0;
   int goes = 0;
+  std::function<void()> on_go;
 
  protected:
   afx_msg LRESULT OnPing(WPARAM, LPARAM) {
     ++pings;
     return 0;
   }
-  afx_msg void OnGo() { ++goes; }
+  afx_msg void OnGo() {
+    ++goes;
+    if (on_go) on_go();
+  }
   DECLARE_MESSAGE_MAP()
 };
 
@@ -154,6 +159,23 @@ TEST_F(BusyDialog, MainWindowTakesNoInputWhileTheDialogIsVisible) {
   EXPECT_TRUE(d_.click(kGoButton));
   d_.run_until_idle();
   EXPECT_EQ(1, main_.goes);
+}
+
+TEST_F(BusyDialog, MenuChoiceQueuedBehindTheCommandDoesNotRunDuringIt) {
+  // The user picks Process and at once Close from the system menu: both
+  // wait in the queue when the command starts its work.
+  bool closed_during_work = false;
+  main_.on_go = [&] {
+    ShowProgressDlg();
+    tick();
+    closed_during_work = !main_.IsWindowVisible();
+    HideProgressDlg();
+  };
+  EXPECT_TRUE(d_.click(kGoButton));
+  EXPECT_TRUE(d_.command(SC_CLOSE));
+  d_.run_until_idle();
+  EXPECT_EQ(1, main_.goes);
+  EXPECT_FALSE(closed_during_work);
 }
 
 TEST_F(BusyDialog, QuitTakenWhilePumpingIsPostedAgainAndStopsThePump) {
