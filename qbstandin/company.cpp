@@ -421,7 +421,8 @@ std::vector<Record> CompanyFile::all_records() const {
 // Transactions nest: the outermost one is the SQLite transaction (taken for
 // writing at once, so two writers never deadlock on an upgrade), inner ones
 // are savepoints.
-CompanyFile::Transaction::Transaction(CompanyFile& file) : file_(file) {
+CompanyFile::Transaction::Transaction(CompanyFile& file)
+    : file_(file), changes_before_(file.impl_->changed.size()) {
   sqlite3* db = file_.impl_->db.get();
   exec(db, file_.impl_->depth == 0 ? "BEGIN IMMEDIATE" : "SAVEPOINT inner");
   ++file_.impl_->depth;
@@ -432,12 +433,8 @@ CompanyFile::Transaction::~Transaction() {
   Impl& impl = *file_.impl_;
   --impl.depth;
   sqlite3* db = impl.db.get();
-  if (impl.depth == 0) {
-    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-    impl.changed.clear();
-  } else {
-    sqlite3_exec(db, "ROLLBACK TO inner; RELEASE inner", nullptr, nullptr, nullptr);
-  }
+  sqlite3_exec(db, impl.depth == 0 ? "ROLLBACK" : "ROLLBACK TO inner; RELEASE inner", nullptr, nullptr, nullptr);
+  impl.changed.resize(changes_before_);  // what was undone never happened
 }
 
 void CompanyFile::Transaction::commit() {

@@ -112,6 +112,7 @@ class CompanyFile {
 
    private:
     CompanyFile& file_;
+    std::size_t changes_before_;  // what a rollback of this one leaves to announce
     bool done_ = false;
   };
 

@@ -190,6 +190,21 @@ TEST_F(CompanyFileTest, UncommittedWritesVanishAndObserversSeeOnlyCommits) {
   EXPECT_TRUE(file->data_ext_values("T2").empty());  // values go with their record
   EXPECT_FALSE(file->remove("T2"));
   EXPECT_EQ(3u, seen.size());
+
+  {  // an inner write given up while the outer one goes on is not announced
+    CompanyFile::Transaction outer(*file);
+    {
+      CompanyFile::Transaction inner(*file);
+      Record dropped = txn("Bill", "T3", "2024-01-03");
+      file->insert(dropped);
+    }
+    Record kept = txn("Bill", "T4", "2024-01-04");
+    file->insert(kept);
+    outer.commit();
+  }
+  EXPECT_FALSE(file->find("T3"));
+  ASSERT_EQ(4u, seen.size());
+  EXPECT_EQ((std::vector<std::string>{"T4"}), seen[3]);
 }
 
 TEST_F(CompanyFileTest, DuplicateIdentifiersAreRefusedAndNewOnesAreFresh) {
