@@ -20,13 +20,12 @@ class StandInError : public std::runtime_error {
 };
 
 // The request processor's own results (its string table gives their texts;
-// see hresult_description in processor.h).
+// see hresult_description below).
 constexpr int32_t kParseError = static_cast<int32_t>(0x80040400);        // bad request document
 constexpr int32_t kCouldNotAccess = static_cast<int32_t>(0x80040401);
 constexpr int32_t kUnexpected = static_cast<int32_t>(0x80040402);
 constexpr int32_t kCouldNotOpenFile = static_cast<int32_t>(0x80040403);
 constexpr int32_t kFileVersionUnknown = static_cast<int32_t>(0x80040406);
-constexpr int32_t kOtherFileOpen = static_cast<int32_t>(0x8004040A);
 constexpr int32_t kNoSession = static_cast<int32_t>(0x8004040C);
 constexpr int32_t kBadTicket = static_cast<int32_t>(0x8004040D);
 constexpr int32_t kNoConnection = static_cast<int32_t>(0x8004040F);
