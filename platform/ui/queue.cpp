@@ -142,6 +142,9 @@ LRESULT dispatch(const MSG& msg) {
 
 UINT_PTR set_timer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC proc) {
   Queue& q = queue();
+  // As on Windows: a shorter period would be due again the moment its
+  // message was taken, and pumping the queue would never end.
+  elapse = std::clamp<UINT>(elapse, USER_TIMER_MINIMUM, USER_TIMER_MAXIMUM);
   if (hwnd && !find(hwnd)) return 0;
   if (!hwnd) {
     auto it = std::find_if(q.timers.begin(), q.timers.end(),

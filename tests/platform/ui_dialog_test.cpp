@@ -220,10 +220,11 @@ TEST_F(UiDialog, DatePickerFieldsFollowTheKeys) {
 class TimerDlg : public TestDlg {
  public:
   int ticks = 0;
+  int kill_after = 1000;  // bounds a timer that would never stop falling due
 
  protected:
   afx_msg void OnTimer(UINT_PTR id) {
-    if (id == 7) ++ticks;
+    if (id == 7 && ++ticks >= kill_after) KillTimer(7);
     CDialog::OnTimer(id);
   }
   DECLARE_MESSAGE_MAP()
@@ -253,6 +254,22 @@ TEST_F(UiDialog, TimersFallDueOnTheTestClock) {
     d_.advance(5000);
     d_.run_until_idle();
     EXPECT_EQ(2, dlg.ticks);
+    d_.click(IDCANCEL);
+  });
+  dlg.DoModal();
+}
+
+TEST_F(UiDialog, ATimerOfNoPeriodWaitsTheShortestOneInstead) {
+  TimerDlg dlg;
+  dlg.kill_after = 50;
+  d_.set_auto_advance(false);
+  d_.then([&] {
+    dlg.SetTimer(7, 0, nullptr);
+    d_.run_until_idle();  // must not find it due again at once, for ever
+    EXPECT_EQ(0, dlg.ticks);
+    d_.advance(USER_TIMER_MINIMUM);
+    d_.run_until_idle();
+    EXPECT_EQ(1, dlg.ticks);
     d_.click(IDCANCEL);
   });
   dlg.DoModal();
