@@ -13,6 +13,10 @@
 namespace ui {
 namespace {
 
+// The years a CTime holds: a date the program cannot take is never shown.
+constexpr int kFirstYear = 1900;
+constexpr int kLastYear = 3000;
+
 bool is_leap(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 
 int days_in_month(int year, int month) {
@@ -32,7 +36,7 @@ void step_date_field(Window& w, int delta) {
   switch (w.date_field) {
     case 0: d.month = wrap(d.month + delta, 1, 12); break;
     case 1: d.day = wrap(d.day + delta, 1, days_in_month(d.year, d.month)); break;
-    default: d.year = std::clamp(d.year + delta, 1900, 9999); break;
+    default: d.year = std::clamp(d.year + delta, kFirstYear, kLastYear); break;
   }
   clamp_day(d);
 }
@@ -56,7 +60,7 @@ void type_date_digit(Window& w, char digit) {
       break;
     default:
       done = w.typed_digits.size() >= 4;
-      if (done && value >= 1900) d.year = value;
+      if (done && value >= kFirstYear && value <= kLastYear) d.year = value;
       break;
   }
   clamp_day(d);

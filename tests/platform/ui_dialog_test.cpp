@@ -217,6 +217,28 @@ TEST_F(UiDialog, DatePickerFieldsFollowTheKeys) {
   dlg.DoModal();
 }
 
+TEST_F(UiDialog, DatePickerKeepsToTheYearsATimeHolds) {
+  TestDlg dlg;
+  d_.then([&] {
+    dlg.m_date.SetTime(CTime(3000, 12, 31, 0, 0, 0));
+    dlg.m_date.SetFocus();
+    d_.press(VK_RIGHT);
+    d_.press(VK_RIGHT);  // the year
+    d_.press(VK_UP);
+    d_.type("9999");
+  });
+  d_.then([&] {
+    EXPECT_EQ("12/31/3000", d_.text(120));
+    d_.type("1899");
+  });
+  d_.then([&] {
+    EXPECT_EQ("12/31/3000", d_.text(120));
+    d_.click(IDOK);
+  });
+  ASSERT_EQ(IDOK, dlg.DoModal());
+  EXPECT_EQ(3000, dlg.picked.GetYear());
+}
+
 class TimerDlg : public TestDlg {
  public:
   int ticks = 0;
