@@ -1,7 +1,7 @@
 // The run's CSV report: per valued day with transactions, one section per
 // item list comparing QuickBooks' value with the FIFO value, and the lots the
 // FIFO value was built from. Written line by line, unbuffered, with bare line
-// feeds; text cells are quoted as they stand.
+// feeds; text cells are quoted, a double quote inside one doubled.
 
 #include "Quarnel/quarneldoc.h"
 
@@ -15,6 +15,15 @@ namespace {
 BOOL SameDate(const CTime& a, const CTime& b)
 {
     return a.GetYear() == b.GetYear() && a.GetMonth() == b.GetMonth() && a.GetDay() == b.GetDay();
+}
+
+// A text cell's content: a double quote inside the quoted cell is doubled,
+// so that a spreadsheet reads it as part of the text, not as the cell's end.
+CString CsvText(const CString& text)
+{
+    CString quoted(text);
+    quoted.Replace("\"", "\"\"");
+    return quoted;
 }
 
 }  // namespace
@@ -83,19 +92,20 @@ void CQuarnelDoc::WriteReport(CQuarnelItemList* pItems, const CTime& day)
         CQuarnelItem* pItem = pItems->GetAt(i);
         const BOOL bNegative = pItem->m_fQbQty < 0;
         if (!bNegative && pItem->IsComplete())
-            line.Format("\"%s\",%.2f,%.2f,%.2f\n", (LPCTSTR)pItem->m_strName, (double)pItem->m_fQbQty,
+            line.Format("\"%s\",%.2f,%.2f,%.2f\n", (LPCTSTR)CsvText(pItem->m_strName), (double)pItem->m_fQbQty,
                         (double)pItem->m_fQbValue, (double)pItem->m_fOnHandValue);
         else
-            line.Format("\"%s\",%.2f,%.2f,\"N/A\"\n", (LPCTSTR)pItem->m_strName, (double)pItem->m_fQbQty,
+            line.Format("\"%s\",%.2f,%.2f,\"N/A\"\n", (LPCTSTR)CsvText(pItem->m_strName), (double)pItem->m_fQbQty,
                         (double)pItem->m_fQbValue);
         WriteReportLine(line);
         if (bNegative || pItem->m_pLots == NULL)
             continue;
         for (INT_PTR j = 0; j < pItem->m_pLots->GetSize(); j++) {
             CItemPO* pLot = pItem->m_pLots->GetAt(j);
-            line.Format("\"\",\"\",\"\",\"\",\"%s\",\"%s\",%04d/%02d/%02d,%.2f,%2f\n", (LPCTSTR)pLot->m_strTxnType,
-                        (LPCTSTR)pLot->m_strRefNumber, pLot->m_date.GetYear(), pLot->m_date.GetMonth(),
-                        pLot->m_date.GetDay(), (double)pLot->m_fQty, (double)pLot->m_fUnitCost);
+            line.Format("\"\",\"\",\"\",\"\",\"%s\",\"%s\",%04d/%02d/%02d,%.2f,%2f\n",
+                        (LPCTSTR)CsvText(pLot->m_strTxnType), (LPCTSTR)CsvText(pLot->m_strRefNumber),
+                        pLot->m_date.GetYear(), pLot->m_date.GetMonth(), pLot->m_date.GetDay(), (double)pLot->m_fQty,
+                        (double)pLot->m_fUnitCost);
             WriteReportLine(line);
         }
     }

@@ -1,7 +1,7 @@
 // The run's CSV report: its folder and file name for one day and for
 // several, the exact lines of a section (complete items, "N/A" items,
-// negative quantities, lots), a replaced earlier report, and a report that
-// cannot be created.
+// negative quantities, lots, quotes inside text cells), a replaced earlier
+// report, and a report that cannot be created.
 
 #include <gtest/gtest.h>
 
@@ -98,11 +98,46 @@ TEST_F(ReportTest, SectionLines) {
                                "\"Widget\",10.00,27.50,28.60\n"
                                "\"\",\"\",\"\",\"\",\"Bill\",\"B-7\",2010/01/04,6.00,3.100000\n"
                                "\"\",\"\",\"\",\"\",\"Item Receipt\",\"\",2009/12/30,4.00,2.500000\n"
-                               "\"Gadget \"Big\", red\",5.00,40.00,\"N/A\"\n"
+                               "\"Gadget \"\"Big\"\", red\",5.00,40.00,\"N/A\"\n"
                                "\"\",\"\",\"\",\"\",\"Before FIFO\",\"\",2009/12/31,2.00,12.500000\n"
                                "\"Part\",-2.00,-4.00,\"N/A\"\n"
                                "\n\n\n";
   EXPECT_EQ(expected, testenv::read_file(doctest::OnDisk(doc_.m_strReportPath)));
+}
+
+TEST_F(ReportTest, DoubleQuoteInsideATextCellIsDoubled) {
+  // A spreadsheet reads a lone quote inside a quoted cell as the cell's end
+  // and shifts the rest of the row; a doubled one is part of the text.
+  struct Case {
+    const char* what;
+    const char* name;
+    const char* ref;
+    const char* itemLine;
+    const char* lotLine;
+  };
+  const Case cases[] = {
+      {"quotes in the name", "Pipe 1/2\" \"Std\"", "B-7", "\"Pipe 1/2\"\" \"\"Std\"\"\",1.00,2.00,2.00\n",
+       "\"\",\"\",\"\",\"\",\"Bill\",\"B-7\",2010/01/04,1.00,2.000000\n"},
+      {"a name that is one quote", "\"", "B-7", "\"\"\"\",1.00,2.00,2.00\n",
+       "\"\",\"\",\"\",\"\",\"Bill\",\"B-7\",2010/01/04,1.00,2.000000\n"},
+      {"a quote in the reference number", "Widget", "7\"A", "\"Widget\",1.00,2.00,2.00\n",
+       "\"\",\"\",\"\",\"\",\"Bill\",\"7\"\"A\",2010/01/04,1.00,2.000000\n"},
+      // commas and other characters stay as they are
+      {"no quote", "Nut, hex; 'M6'", "", "\"Nut, hex; 'M6'\",1.00,2.00,2.00\n",
+       "\"\",\"\",\"\",\"\",\"Bill\",\"\",2010/01/04,1.00,2.000000\n"},
+  };
+  const CTime day(2010, 1, 5, 23, 59, 59);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CQuarnelItemList items;
+    AddLot(AddItem(items, c.name, 1, 2), "Bill", c.ref, CTime(2010, 1, 4, 0, 0, 0), 1, 2, 2);
+    ASSERT_TRUE(doc_.OpenReport(day, day)) << doc_.m_strError;
+    doc_.WriteReport(&items, day);
+    doc_.m_fileReport.Close();
+    const std::string expected =
+        std::string("\"FIFO Valuation on 01/05/2010\"\n") + kHeadings + c.itemLine + c.lotLine + "\n\n\n";
+    EXPECT_EQ(expected, testenv::read_file(doctest::OnDisk(doc_.m_strReportPath)));
+  }
 }
 
 TEST_F(ReportTest, ReplacesAnEarlierReportOfTheSameName) {
