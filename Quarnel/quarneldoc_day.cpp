@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include <memory>
+#include <vector>
 
 #include "Quarnel/itempo.h"
 #include "Quarnel/quarnelitem.h"
@@ -40,6 +41,15 @@ int UnvaluedBuildCount(CTxnList* pBuilds)
             nCount++;
     }
     return nCount;
+}
+
+// The items' settled flags, in list order.
+std::vector<int> SettledFlags(CQuarnelItemList* pList)
+{
+    std::vector<int> flags;
+    for (INT_PTR i = 0; pList != NULL && i < pList->GetSize(); i++)
+        flags.push_back(pList->GetAt(i)->m_bSettled);
+    return flags;
 }
 
 template <class T>
@@ -123,13 +133,19 @@ BOOL CQuarnelDoc::ProcessDay(const CTime* pDay)
                     int nPass = 0;
                     while (bOk && m_pDayBuildTxns != NULL && !m_pDayBuildTxns->AllBuildsValued()) {
                         const int nBefore = UnvaluedBuildCount(m_pDayBuildTxns);
+                        const std::vector<int> settledBefore = SettledFlags(pAsm);
                         ValueBuilds(pInv, pAsm, nPass);
                         bOk = CollectReceiptLots(pAsm, pDay, QUARNEL_KIND_ASSEMBLY);
                         nPass++;
                         // A build that waits on a component no pass can value
                         // (its own build unvalued, or its assembly not in
                         // today's list) would otherwise repeat passes forever.
-                        if (UnvaluedBuildCount(m_pDayBuildTxns) == nBefore)
+                        // A pass that values nothing may still settle
+                        // assemblies (the first pass settles every one not
+                        // built today), and a build using them can be valued
+                        // only in the pass after: stop only when neither
+                        // happened.
+                        if (UnvaluedBuildCount(m_pDayBuildTxns) == nBefore && SettledFlags(pAsm) == settledBefore)
                             break;
                     }
                 }

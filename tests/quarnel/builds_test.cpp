@@ -47,6 +47,36 @@ TEST(AssemblyBuilds, BuildIsValuedFromItsComponentsFifoCost)
     EXPECT_EQ("1/3.50", books.at("Kit"));
 }
 
+TEST(AssemblyBuilds, BuildFromAnAssemblyInStockIsValuedInTheSecondPass)
+{
+    // The day's only build takes Cabinets held in stock: no build can be
+    // valued in the first pass, which only settles the Cabinets. The passes
+    // must go on to the second, where the build is valued and posted.
+    testenv::ScopedEnv env;
+    const std::string qbw = fifotest::MakeCompany(env, "fifo_build_from_assembly_in_stock.xml");
+    auto doc = fifotest::OpenDoc(qbw, "QB_Premier");
+    ASSERT_TRUE(fifotest::FirstRun(*doc, 2024, 3, 1, 2024, 3, 2)) << doc->m_strError;
+
+    EXPECT_EQ("12.000000", fifotest::StoredTxnValue(qbw, "BuildAssembly", "C-1", "BuildValue"));
+    // 2 Cabinets at 4.00 and 2 Frames at 2.00.
+    EXPECT_EQ("12.000000", fifotest::StoredTxnValue(qbw, "BuildAssembly", "S-1", "BuildValue"));
+
+    std::vector<std::string> suiteAdjustments;
+    for (const auto& p : fifotest::PostedAdjustments(qbw))
+        for (const auto& line : p.lines)
+            if (line.first == "Suite")
+                suiteAdjustments.push_back(p.date + " " + p.account);
+    // The build moves the Frames' FIFO cost into the Suite; the sale books
+    // the rest of the Suite's gap.
+    const std::vector<std::string> expected = {"2024-03-02 Inventory Asset", "2024-03-02 Cost of Goods Sold"};
+    EXPECT_EQ(expected, suiteAdjustments);
+
+    const auto books = fifotest::Books(qbw, "2024-03-02");
+    EXPECT_EQ("1/6.00", books.at("Suite"));
+    EXPECT_EQ("1/4.00", books.at("Cabinet"));
+    EXPECT_EQ("12/44.00", books.at("Frame"));
+}
+
 TEST(AssemblyBuilds, ProEditionValuesNoBuilds)
 {
     // Without the editions that value assemblies the build is not read: no
