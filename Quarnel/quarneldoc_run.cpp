@@ -63,19 +63,20 @@ BOOL CQuarnelDoc::Process(const CTime* pUpTo)
     BOOL ok = TRUE;
 
     try {
+        // Items of every status: QuickBooks' valuation of a day lists an
+        // inactive item while it still holds stock, and it can still be sold;
+        // it is booked on its own accounts like any other.
+        CQbFieldList everyStatus;
+        everyStatus.Add("ActiveStatus", "All");
         if (bAssemblies) {
             PumpWaitingMessages();
-            m_pAssemblyItems = m_pConnection->QueryItemInventoryAssembly(NULL);
+            m_pAssemblyItems = m_pConnection->QueryItemInventoryAssembly(&everyStatus);
             PumpWaitingMessages();
         }
 
         PumpWaitingMessages();
         ShowStatus("Retrieving the item list...");
-        {
-            CQbFieldList filter;
-            filter.Add("ActiveStatus", "ActiveOnly");
-            m_pItems = m_pConnection->QueryItemInventory(&filter);
-        }
+        m_pItems = m_pConnection->QueryItemInventory(&everyStatus);
 
         if (bAssemblies)
             m_pPurchaseCosts = LoadPurchaseCosts();
@@ -270,7 +271,11 @@ void CQuarnelDoc::LoadClasses()
 {
     m_arrClasses.RemoveAll();
     m_arrClasses.Add("");
-    CQbObjectList* pClasses = m_pConnection->QueryClass(NULL);
+    // Without a filter QuickBooks gives the active classes only, and a sale
+    // line of a class made inactive since would match no group.
+    CQbFieldList everyStatus;
+    everyStatus.Add("ActiveStatus", "All");
+    CQbObjectList* pClasses = m_pConnection->QueryClass(&everyStatus);
     for (INT_PTR i = 0; pClasses != NULL && i < pClasses->GetSize(); i++) {
         CString strName = pClasses->GetAt(i)->GetString("FullName");
         if (!strName.IsEmpty())

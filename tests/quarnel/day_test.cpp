@@ -5,6 +5,8 @@
 // Figures are worked by hand in the fixtures.
 #include <gtest/gtest.h>
 
+#include <string.h>
+
 #include <string>
 #include <vector>
 
@@ -123,6 +125,63 @@ TEST(DayValuation, SaleIsPostedPerAccountAndClass)
     EXPECT_EQ("15/25.00", books.at("Bolt"));
 }
 
+TEST(DayValuation, InactiveItemStillInStockIsBookedOnItsOwnAccount)
+{
+    // QuickBooks' valuation lists an inactive item as long as it holds
+    // stock, and it can still be sold: it must carry its accounts, and its
+    // cost-of-goods-sold account must be one the sale is grouped by.
+    struct Case {
+        const char* what;
+        const char* edition;
+        const char* lampRecord;  // the record type Old Lamp is made as
+    };
+    const Case cases[] = {
+        {"inventory part", "QB_Pro", "ItemInventoryRet"},
+        {"inventory part, assemblies valued", "QB_Premier", "ItemInventoryRet"},
+        {"assembly", "QB_Premier", "ItemInventoryAssemblyRet"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testenv::ScopedEnv env;
+        std::string text = testenv::read_file(testenv::fixtures_dir() + "/fifo_sale_of_inactive_item.xml");
+        const size_t lamp = text.find("<ItemInventoryRet>\n    <Name>Old Lamp</Name>");
+        ASSERT_NE(std::string::npos, lamp);
+        const size_t lampEnd = text.find("</ItemInventoryRet>", lamp);
+        text.replace(lampEnd, strlen("</ItemInventoryRet>"), std::string("</") + c.lampRecord + ">");
+        text.replace(lamp, strlen("<ItemInventoryRet>"), std::string("<") + c.lampRecord + ">");
+        const std::string qbw = env.path("inactive.qbw");
+        qbstandin::create_company_from_fixture(text, qbw);
+
+        auto doc = fifotest::OpenDoc(qbw, c.edition);
+        ASSERT_TRUE(fifotest::FirstRun(*doc, 2024, 3, 1, 2024, 3, 3)) << doc->m_strError;
+        const auto posted = fifotest::PostedAdjustments(qbw);
+        ASSERT_EQ(2u, posted.size());
+        EXPECT_EQ("Cost of Goods Sold", posted[0].account);
+        EXPECT_EQ((Lines{{"Widget", "2.00"}}), posted[0].lines);
+        EXPECT_EQ("COGS Discontinued", posted[1].account);
+        EXPECT_EQ("Ship Repairs", posted[1].customer);
+        EXPECT_EQ((Lines{{"Old Lamp", "1.00"}}), posted[1].lines);
+        const auto books = fifotest::Books(qbw, "2024-03-03");
+        EXPECT_EQ("6/20.00", books.at("Widget"));
+        EXPECT_EQ("3/13.00", books.at("Old Lamp"));
+    }
+}
+
+TEST(DayValuation, SaleLineOfAnInactiveClassBooksItsShare)
+{
+    testenv::ScopedEnv env;
+    const std::string qbw = fifotest::MakeCompany(env, "fifo_sale_in_inactive_class.xml");
+    auto doc = fifotest::OpenDoc(qbw);
+    ASSERT_TRUE(fifotest::FirstRun(*doc, 2024, 3, 1, 2024, 3, 3)) << doc->m_strError;
+    const auto posted = fifotest::PostedAdjustments(qbw);
+    ASSERT_EQ(2u, posted.size());
+    EXPECT_EQ("Retail", posted[0].className);
+    EXPECT_EQ((Lines{{"Widget", "1.00"}}), posted[0].lines);
+    EXPECT_EQ("Trade", posted[1].className);
+    EXPECT_EQ((Lines{{"Widget", "1.00"}}), posted[1].lines);
+    EXPECT_EQ("6/20.00", fifotest::Books(qbw, "2024-03-03").at("Widget"));
+}
+
 TEST(DayValuation, RefusedPostEndsTheDayAndTheRun)
 {
     testenv::ScopedEnv env;
@@ -201,7 +260,7 @@ TEST(DayValuation, ItemsOutsideTheRunsItemListsHaveNoAccounts)
     EXPECT_TRUE(doc.AssignItemAccounts(&items));
     EXPECT_STREQ("Cost of Goods Sold", items.GetAt(0)->m_strCogsAccount);
     EXPECT_STREQ("", items.GetAt(1)->m_strCogsAccount);
-    // Inactive items are not in the run's list.
+    // An item the run's lists do not hold.
     EXPECT_STREQ("", items.GetAt(2)->m_strCogsAccount);
     EXPECT_STREQ("", items.GetAt(2)->m_strAssetAccount);
     delete doc.m_pItems;
