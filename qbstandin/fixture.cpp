@@ -345,6 +345,8 @@ class FixtureReader {
           throw refused(e.where + ": " + c.name + " \"" + c.text + "\" is no date (YYYY-MM-DD)");
         if ((c.name == "TimeCreated" || c.name == "TimeModified") && !is_valid_date_time(c.text))
           throw refused(e.where + ": " + c.name + " \"" + c.text + "\" is no date and time");
+        if (c.name == "ExchangeRate" && !parse_exchange_rate(c.text))
+          throw refused(e.where + ": ExchangeRate \"" + c.text + "\" is no exchange rate (a number above zero)");
         if (numeric_fields().count(c.name)) {
           const std::optional<Quantity> number = parse_quantity(c.text);
           if (!number) throw refused(e.where + ": " + c.name + " \"" + c.text + "\" is no number");

@@ -109,6 +109,12 @@ std::optional<Quantity> parse_quantity(const std::string& text) {
   return Quantity{*units};
 }
 
+std::optional<ExchangeRate> parse_exchange_rate(const std::string& text) {
+  auto units = parse_scaled(text, 9);
+  if (!units || *units <= 0) return std::nullopt;
+  return ExchangeRate{*units};
+}
+
 std::string format_money(Money m) { return format_scaled(m.cents, 100, 2, 2); }
 
 std::string format_quantity(Quantity q) { return format_scaled(q.units, Quantity::kScale, 0, 5); }
@@ -120,6 +126,11 @@ bool within_limits(Quantity q) { return q.units > -kLimit * Quantity::kScale && 
 Money round_cents(Money value, Quantity part, Quantity whole) {
   __int128 n = static_cast<__int128>(value.cents) * part.units;
   return Money{static_cast<int64_t>(divide_rounded(n, whole.units))};
+}
+
+Money to_home_currency(Money amount, ExchangeRate rate) {
+  __int128 n = static_cast<__int128>(amount.cents) * rate.units;
+  return Money{static_cast<int64_t>(divide_rounded(n, ExchangeRate::kScale))};
 }
 
 }  // namespace qbstandin

@@ -34,11 +34,20 @@ struct Quantity {
   bool is_zero() const { return units == 0; }
 };
 
+/// An exchange rate: home-currency units per foreign unit, to nine decimals.
+struct ExchangeRate {
+  static constexpr int64_t kScale = 1000000000;
+  int64_t units = kScale;  // 1.0: a transaction in the home currency
+};
+
 /// Parses a qbXML amount ("-197.02", "27", "3.5"); nullopt when the text is no
 /// decimal number. More than two decimals are rounded half away from zero.
 std::optional<Money> parse_money(const std::string& text);
 /// Parses a qbXML quantity ("12", "-2.5"); nullopt when it is no decimal number.
 std::optional<Quantity> parse_quantity(const std::string& text);
+/// Parses an ExchangeRate ("1.25", "0.7634"); nullopt unless it is a decimal
+/// number above zero. Digits past the ninth decimal are rounded.
+std::optional<ExchangeRate> parse_exchange_rate(const std::string& text);
 /// "-197.02": two decimals, no grouping.
 std::string format_money(Money m);
 /// "12", "2.5", "-0.125": as few decimals as the value needs.
@@ -53,5 +62,9 @@ bool within_limits(Quantity q);
 /// value * part / whole, rounded to the cent half away from zero (a sale of
 /// `part` out of `whole` on hand worth `value`). whole must not be zero.
 Money round_cents(Money value, Quantity part, Quantity whole);
+
+/// A foreign-currency amount in the home currency: amount * rate, rounded to
+/// the cent half away from zero.
+Money to_home_currency(Money amount, ExchangeRate rate);
 
 }  // namespace qbstandin

@@ -24,8 +24,13 @@ const std::vector<std::string> kValuedTypes = {"Bill",       "ItemReceipt",  "Ch
                                                "InventoryAdjustment", "BuildAssembly"};
 const char* const kInventory = "ItemInventory";
 const char* const kAssembly = "ItemInventoryAssembly";
+// Items without books whose purchase cost a build adds to its assembly.
+const char* const kCostTypes[] = {"ItemNonInventory", "ItemService", "ItemOtherCharge"};
 
 bool is_item_type(const std::string& type) { return type == kInventory || type == kAssembly; }
+bool is_cost_type(const std::string& type) {
+  return std::find(std::begin(kCostTypes), std::end(kCostTypes), type) != std::end(kCostTypes);
+}
 bool is_valued_type(const std::string& type) {
   return std::find(kValuedTypes.begin(), kValuedTypes.end(), type) != kValuedTypes.end();
 }
@@ -57,7 +62,8 @@ struct Key {
 };
 
 enum class Kind : uint8_t {
-  kFixed,        // purchase, adjustment with a value: quantity and value as given
+  kFixed,        // purchase, adjustment with a value, a build's component without
+                 // books (at its purchase cost): quantity and value as given
   kAtAverage,    // sale, return, quantity-only adjustment: value at the running average
   kComponent,    // a build's component: at the average, and its assembly depends on it
   kBuildOutput,  // a build's assembly: the sum of its components' costs
@@ -115,6 +121,11 @@ struct Valuation::Impl {
   std::unordered_map<std::string, std::string> ids_by_name;  // item FullName -> ListID
   std::vector<std::string> order;                            // item ListIDs by FullName
   std::unordered_map<std::string, UnitRatios> unit_sets;     // by ListID
+  // Purchase costs (prices to five decimals) of the non-inventory, service and
+  // other-charge items, by ListID, and their ListIDs by FullName.
+  std::unordered_map<std::string, Quantity> purchase_costs;
+  std::unordered_map<std::string, std::string> cost_ids_by_name;
+  bool multi_currency = false;  // purchases carry foreign amounts and an ExchangeRate
   std::unordered_map<std::string, std::vector<Event>> books;  // by item ListID
   // What each transaction put into the books, to take it out again.
   struct TxnEntry {
@@ -172,6 +183,39 @@ struct Valuation::Impl {
     return info;
   }
 
+  // What QuickBooks charges a build for one unit of an item without books:
+  // the purchase side's price (SalesOrPurchase/Price, or
+  // SalesAndPurchase/PurchaseCost); nothing for a percentage price.
+  static Quantity purchase_cost(const Record& r) {
+    xml::Element e = xml::parse_element(r.ret);
+    std::string text;
+    if (const xml::Element* sp = e.child("SalesOrPurchase")) text = sp->child_text("Price");
+    if (const xml::Element* sp = e.child("SalesAndPurchase")) text = sp->child_text("PurchaseCost");
+    if (text.empty()) return {};
+    auto cost = parse_quantity(text);
+    if (!cost) throw StandInError(kUnexpected, "The company file holds a " + r.type + " \"" + r.id +
+                                                   "\" with an invalid purchase cost.");
+    return *cost;
+  }
+
+  // The ListID of a component that has no books but a purchase cost; empty
+  // when the line names another item.
+  std::string cost_item(const xml::Element& line) const {
+    const xml::Element* ref = line.child("ItemRef");
+    if (!ref) return {};
+    if (const xml::Element* id = ref->child("ListID")) return purchase_costs.count(id->text) ? id->text : std::string();
+    auto found = cost_ids_by_name.find(ref->child_text("FullName"));
+    return found == cost_ids_by_name.end() ? std::string() : found->second;
+  }
+
+  bool read_multi_currency() const {
+    std::optional<Record> prefs = file.find("Preferences");
+    if (!prefs) return false;
+    const xml::Element e = xml::parse_element(prefs->ret);
+    const xml::Element* m = e.child("MultiCurrencyPreferences");
+    return m && m->child_text("IsMultiCurrencyOn") == "true";
+  }
+
   static UnitRatios unit_ratios(const Record& r) {
     xml::Element e = xml::parse_element(r.ret);
     UnitRatios ratios;
@@ -212,6 +256,14 @@ struct Valuation::Impl {
     };
 
     if (r.type == "Bill" || r.type == "ItemReceipt" || r.type == "Check") {
+      // From a vendor in another currency the lines' amounts are in that
+      // currency: QuickBooks books their home-currency value.
+      ExchangeRate rate;
+      if (const xml::Element* x = multi_currency ? e.child("ExchangeRate") : nullptr) {
+        auto parsed = parse_exchange_rate(x->text);
+        if (!parsed) throw_bad(r, "ExchangeRate");
+        rate = *parsed;
+      }
       for_lines("ItemLineRet", "ItemGroupLineRet", [&](const xml::Element& l) {
         const std::string item = ref_id(l, "ItemRef", ids_by_name);
         Quantity q = read_quantity(r, l, "Quantity");
@@ -226,7 +278,7 @@ struct Valuation::Impl {
           if (!c) throw_bad(r, "Cost");
           amount = round_cents(Money{c->units}, q, Quantity{Quantity::kScale * 1000});
         }
-        add(item, Kind::kFixed, base_quantity(item, l, q), amount);
+        add(item, Kind::kFixed, base_quantity(item, l, q), to_home_currency(amount, rate));
       });
     } else if (r.type == "Invoice" || r.type == "SalesReceipt" || r.type == "CreditMemo") {
       const std::string line_name = r.type + "LineRet";
@@ -255,9 +307,17 @@ struct Valuation::Impl {
       const std::string built = ref_id(e, "ItemInventoryAssemblyRef", ids_by_name);
       // QuantityNeeded is what this build takes of the component in all.
       for (const xml::Element* l : e.children_named("ComponentItemLineRet")) {
-        const std::string item = ref_id(*l, "ItemRef", ids_by_name);
         Quantity q = read_quantity(r, *l, "QuantityNeeded");
-        if (!q.is_zero()) add(item, Kind::kComponent, -q, {});
+        if (q.is_zero()) continue;
+        const std::string costed = cost_item(*l);
+        if (!costed.empty()) {
+          // No stock to take: the build pays the item's purchase cost (a price
+          // to five decimals, kept until the product).
+          const Money cost = round_cents(Money{purchase_costs.at(costed).units}, q, Quantity{Quantity::kScale * 1000});
+          add(costed, Kind::kFixed, -q, -cost);
+        } else {
+          add(ref_id(*l, "ItemRef", ids_by_name), Kind::kComponent, -q, {});
+        }
       }
       // The assembly comes last so that the replay has costed every component.
       add(built, Kind::kBuildOutput, read_quantity(r, e, "QuantityToBuild"), {});
@@ -332,6 +392,15 @@ struct Valuation::Impl {
       for (const Record& r : file.records(type)) items[r.id] = item_info(r);
     }
     for (const Record& r : file.records("UnitOfMeasureSet")) unit_sets[r.id] = unit_ratios(r);
+    purchase_costs.clear();
+    cost_ids_by_name.clear();
+    for (const char* type : kCostTypes) {
+      for (const Record& r : file.records(type)) {
+        purchase_costs[r.id] = purchase_cost(r);
+        cost_ids_by_name[r.full_name] = r.id;
+      }
+    }
+    multi_currency = read_multi_currency();
     rebuild_order();
     // The history comes in replay order, so appending keeps every book sorted.
     for (const Record& r : file.history(kValuedTypes, "")) add_transaction(r, nullptr, /*append=*/true);
@@ -359,8 +428,10 @@ struct Valuation::Impl {
         items_changed = true;
         continue;
       }
-      if (now && now->type == "UnitOfMeasureSet") {
-        // Rare enough to start over: every line in that set's units changes.
+      if ((now && (now->type == "UnitOfMeasureSet" || now->type == "Preferences" || is_cost_type(now->type))) ||
+          purchase_costs.count(id)) {
+        // Rare enough to start over: every line in that set's units, every
+        // purchase or every build taking that item changes.
         load();
         return;
       }

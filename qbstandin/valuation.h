@@ -6,8 +6,11 @@
 // item lines) add quantity and amount; invoices and sales receipts remove
 // quantity at the running average; credit memos return it at the running
 // average; inventory adjustments add their quantity and value differences; a
-// build removes its components at their average and adds the assembly at
-// their sum. Every value change is rounded to the cent (money.h).
+// build removes its components at their average (a non-inventory, service or
+// other-charge component at its purchase cost) and adds the assembly at their
+// sum. With multicurrency on, a purchase from a vendor in another currency is
+// booked at its amounts times its ExchangeRate. Every value change is rounded
+// to the cent (money.h).
 //
 // The replay is kept per item and only what a write made stale is redone, so a
 // report per day stays cheap while adjustments are posted between reports.

@@ -99,6 +99,9 @@ TEST_F(Fixtures, RefusalsNameTheRecordAndFieldAndLeaveNoFile) {
        "<AssignToObject>BuildAssembly</AssignToObject></DataExtDefRet><CompanyRet><DataExtRet><OwnerID>{1}</OwnerID>"
        "<DataExtName>X</DataExtName><DataExtValue>v</DataExtValue></DataExtRet></CompanyRet></Company>",
        "CompanyRet #2: DataExtRet \"X\": its DataExtDefRet has no AssignToObject Company"},
+      // a rate the books could not convert a foreign purchase by
+      {"<Company>" + item + "<BillRet><TxnDate>2024-01-05</TxnDate><ExchangeRate>0</ExchangeRate></BillRet></Company>",
+       "BillRet #2: ExchangeRate \"0\" is no exchange rate"},
       // a figure the books' sums could overflow on
       {"<Company>" + item + "<BillRet><TxnDate>2024-01-05</TxnDate><ItemLineRet><ItemRef><FullName>Saw</FullName>"
        "</ItemRef><Quantity>10000000000</Quantity></ItemLineRet></BillRet></Company>",

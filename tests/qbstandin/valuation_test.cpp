@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 
+#include "qbstandin/fixture.h"
 #include "tests/qbstandin/books.h"
 
 namespace qbstandin {
@@ -122,6 +123,118 @@ TEST(StandInValuation, SaleBeyondStockGoesAtTheLastAverage) {
   Valuation v(b.file());
   expect_books(v, widget,
                {{"2011-01-02", "-3", "-9.00"}, {"2011-01-03", "-4", "-12.00"}, {"2011-01-04", "2", "12.00"}});
+}
+
+// A company from a fixture, for books that need item or preference records
+// the Books helper does not write.
+std::unique_ptr<CompanyFile> company(testenv::ScopedEnv& env, const std::string& records,
+                                     const std::string& preferences = "") {
+  const std::string path = env.path("fixture.qbw");
+  create_company_from_fixture("<Company>" + preferences +
+                                  "<AccountRet><Name>Inventory Asset</Name><AccountType>OtherCurrentAsset</AccountType>"
+                                  "</AccountRet><ItemInventoryRet><Name>Widget</Name></ItemInventoryRet>" +
+                                  records + "</Company>",
+                              path);
+  return std::make_unique<CompanyFile>(path);
+}
+
+std::string widget_of(CompanyFile& file) { return file.find_by_name("ItemInventory", "Widget")->id; }
+
+const char* const kMultiCurrencyOn =
+    "<PreferencesRet><MultiCurrencyPreferences><IsMultiCurrencyOn>true</IsMultiCurrencyOn>"
+    "<HomeCurrencyRef><FullName>US Dollar</FullName></HomeCurrencyRef></MultiCurrencyPreferences></PreferencesRet>";
+
+std::string widget_line(const std::string& quantity, const std::string& amount) {
+  return "<ItemLineRet><ItemRef><FullName>Widget</FullName></ItemRef><Quantity>" + quantity + "</Quantity>" + amount +
+         "</ItemLineRet>";
+}
+
+TEST(StandInValuation, ForeignPurchasesAreBookedAtTheirHomeCurrencyValue) {
+  // Each purchase line's amount is in the vendor's currency; QuickBooks books
+  // amount x ExchangeRate, rounded to the cent. Sales, returns and
+  // adjustments are in the home currency already.
+  const std::string history =
+      "<BillRet><TxnDate>2024-05-01</TxnDate><ExchangeRate>1.25</ExchangeRate>" +
+      widget_line("10", "<Amount>100.00</Amount>") + "</BillRet>"  // 125.00
+      "<ItemReceiptRet><TxnDate>2024-05-02</TxnDate><ExchangeRate>0.7634</ExchangeRate>" +
+      widget_line("3", "<Cost>3.333</Cost>") + "</ItemReceiptRet>"  // 10.00 (9.999) x 0.7634 = 7.634 -> 7.63
+      "<CheckRet><TxnDate>2024-05-03</TxnDate><ExchangeRate>1.005</ExchangeRate><ItemGroupLineRet>" +
+      widget_line("1", "<Amount>33.33</Amount>") + "</ItemGroupLineRet></CheckRet>"  // 33.49665 -> 33.50
+      "<BillRet><TxnDate>2024-05-04</TxnDate>" + widget_line("2", "<Amount>10.00</Amount>") +
+      "</BillRet>"  // a home-currency vendor: no rate
+      "<InvoiceRet><TxnDate>2024-05-05</TxnDate><InvoiceLineRet><ItemRef><FullName>Widget</FullName></ItemRef>"
+      "<Quantity>4</Quantity><Amount>400.00</Amount></InvoiceLineRet></InvoiceRet>"
+      "<InventoryAdjustmentRet><AccountRef><FullName>Inventory Asset</FullName></AccountRef>"
+      "<TxnDate>2024-05-06</TxnDate><InventoryAdjustmentLineRet><ItemRef><FullName>Widget</FullName></ItemRef>"
+      "<QuantityDifference>0</QuantityDifference><ValueDifference>1.00</ValueDifference>"
+      "</InventoryAdjustmentLineRet></InventoryAdjustmentRet>";
+  {
+    testenv::ScopedEnv env;
+    auto file = company(env, history, kMultiCurrencyOn);
+    Valuation v(*file);
+    expect_books(v, widget_of(*file),
+                 {
+                     {"2024-05-01", "10", "125.00"},
+                     {"2024-05-02", "13", "132.63"},
+                     {"2024-05-03", "14", "166.13"},
+                     {"2024-05-04", "16", "176.13"},
+                     {"2024-05-05", "12", "132.10"},  // 4 x 176.13 / 16 = 44.0325 -> 44.03
+                     {"2024-05-06", "12", "133.10"},
+                 });
+  }
+  {
+    // Without multicurrency every amount is home currency and the rate is not read.
+    testenv::ScopedEnv env;
+    auto file = company(env, history);
+    Valuation v(*file);
+    expect_books(v, widget_of(*file),
+                 {{"2024-05-01", "10", "100.00"}, {"2024-05-03", "14", "143.33"}, {"2024-05-04", "16", "153.33"}});
+  }
+}
+
+TEST(StandInValuation, BuildAddsItsComponentsWithoutBooksAtTheirPurchaseCost) {
+  // QuickBooks charges a non-inventory, service or other-charge component at
+  // the item's purchase cost (SalesOrPurchase/Price or
+  // SalesAndPurchase/PurchaseCost), beside the inventory components at
+  // their average.
+  testenv::ScopedEnv env;
+  auto file = company(
+      env,
+      "<ItemNonInventoryRet><Name>Label</Name><SalesOrPurchase><Price>0.125</Price></SalesOrPurchase>"
+      "</ItemNonInventoryRet>"
+      "<ItemServiceRet><Name>Assembly Labour</Name><SalesAndPurchase><SalesPrice>40.00</SalesPrice>"
+      "<PurchaseCost>12.50</PurchaseCost></SalesAndPurchase></ItemServiceRet>"
+      "<ItemOtherChargeRet><Name>Crate</Name><SalesOrPurchase><Price>1.10</Price></SalesOrPurchase>"
+      "</ItemOtherChargeRet>"
+      "<ItemOtherChargeRet><Name>Markup</Name><SalesOrPurchase><PricePercent>10</PricePercent></SalesOrPurchase>"
+      "</ItemOtherChargeRet>"
+      "<ItemInventoryAssemblyRet><Name>Kit</Name></ItemInventoryAssemblyRet>"
+      "<BillRet><TxnDate>2024-03-01</TxnDate>" +
+          widget_line("3", "<Amount>10.00</Amount>") +
+          "</BillRet>"
+          "<BuildAssemblyRet><ItemInventoryAssemblyRef><FullName>Kit</FullName></ItemInventoryAssemblyRef>"
+          "<TxnDate>2024-03-02</TxnDate><IsPending>false</IsPending><QuantityToBuild>2</QuantityToBuild>"
+          "<ComponentItemLineRet><ItemRef><FullName>Widget</FullName></ItemRef><QuantityNeeded>2</QuantityNeeded>"
+          "</ComponentItemLineRet>"  // 2 x 10.00 / 3 -> 6.67
+          "<ComponentItemLineRet><ItemRef><FullName>Label</FullName></ItemRef><QuantityNeeded>3</QuantityNeeded>"
+          "</ComponentItemLineRet>"  // 0.375 -> 0.38
+          "<ComponentItemLineRet><ItemRef><FullName>Assembly Labour</FullName></ItemRef>"
+          "<QuantityNeeded>0.5</QuantityNeeded></ComponentItemLineRet>"  // 6.25
+          "<ComponentItemLineRet><ItemRef><FullName>Crate</FullName></ItemRef><QuantityNeeded>2</QuantityNeeded>"
+          "</ComponentItemLineRet>"  // 2.20
+          "<ComponentItemLineRet><ItemRef><FullName>Markup</FullName></ItemRef><QuantityNeeded>1</QuantityNeeded>"
+          "</ComponentItemLineRet>"  // a percentage is no cost
+          "</BuildAssemblyRet>"
+          "<InvoiceRet><TxnDate>2024-03-03</TxnDate><InvoiceLineRet><ItemRef><FullName>Kit</FullName></ItemRef>"
+          "<Quantity>1</Quantity></InvoiceLineRet></InvoiceRet>");
+  Valuation v(*file);
+  const std::string kit = file->find_by_name("ItemInventoryAssembly", "Kit")->id;
+  expect_books(v, widget_of(*file), {{"2024-03-02", "1", "3.33"}});
+  // 6.67 + 0.38 + 6.25 + 2.20 = 15.50; one sold at 7.75.
+  expect_books(v, kit, {{"2024-03-02", "2", "15.50"}, {"2024-03-03", "1", "7.75"}});
+  // The items without books still have none.
+  EXPECT_EQ(2u, v.positions("2024-03-03").size());
+  EXPECT_TRUE(v.position(file->find_by_name("ItemNonInventory", "Label")->id, "2024-03-03").value.cents == 0);
 }
 
 TEST(StandInValuation, OnlyInventoryAndAssemblyItemsHaveBooks) {

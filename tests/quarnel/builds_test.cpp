@@ -35,10 +35,12 @@ TEST(AssemblyBuilds, BuildIsValuedFromItsComponentsFifoCost)
     const std::vector<std::pair<std::string, std::string>> build = {
         {"Widget", "2.00"}, {"Bolt", "1.00"}, {"Kit", "-3.00"}};
     EXPECT_EQ(build, posted[0].lines);
-    // Then the sale books what is left of the Kit's gap.
+    // Then the sale books what is left of the Kit's gap: QuickBooks built
+    // the Kits at 10.00 (the Labels at their purchase cost too), so one
+    // left holds 5.00 there, 3.50 by FIFO, and the build took 3.00 already.
     EXPECT_EQ("Cost of Goods Sold", posted[1].account);
     EXPECT_EQ("Marina Cafe", posted[1].customer);
-    const std::vector<std::pair<std::string, std::string>> sale = {{"Kit", "2.00"}};
+    const std::vector<std::pair<std::string, std::string>> sale = {{"Kit", "1.50"}};
     EXPECT_EQ(sale, posted[1].lines);
 
     const auto books = fifotest::Books(qbw, "2024-03-03");
