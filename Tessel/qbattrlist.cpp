@@ -33,7 +33,7 @@ CQbAttr::~CQbAttr()
 
 CString CQbAttr::ToXml()
 {
-    return m_strName + "=\"" + EscapeXml(m_strValue) + "\"";
+    return m_strName + "=\"" + EscapeXmlAttribute(m_strValue) + "\"";
 }
 
 CString CQbAttr::ToElementXml()

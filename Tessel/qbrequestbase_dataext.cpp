@@ -256,7 +256,7 @@ void CQbRequestBase::AddTxnDataExt(const char* txnDataExtType, const char* txnId
     // A transaction added in the same request set is named by its macro;
     // it has no id of its own yet.
     if (macroName != NULL)
-        body += "<TxnID useMacro=\"" + EscapeXml(macroName) + "\"></TxnID>";
+        body += "<TxnID useMacro=\"" + EscapeXmlAttribute(macroName) + "\"></TxnID>";
     else
         body += "<TxnID>" + EscapeXml(txnId) + "</TxnID>";
     body += "<DataExtValue>" + EscapeXml(value) + "</DataExtValue>";

@@ -162,3 +162,14 @@ CString EscapeXml(const char* text)
     escaped.Replace(">", "&gt;");
     return escaped;
 }
+
+CString EscapeXmlAttribute(const char* text)
+{
+    CString escaped = EscapeXml(text);
+    if (escaped.FindOneOf("\t\n\r") < 0)
+        return escaped;
+    escaped.Replace("\t", "&#9;");
+    escaped.Replace("\n", "&#10;");
+    escaped.Replace("\r", "&#13;");
+    return escaped;
+}

@@ -55,6 +55,10 @@ float TextToFloat(const char* text);
 /// The five XML special characters as entity references, the ampersand
 /// first, so an entity already in the text is escaped again.
 CString EscapeXml(const char* text);
+/// An attribute value: EscapeXml, and tab, line feed and carriage return as
+/// character references, which a reader's attribute normalisation would
+/// otherwise turn into spaces.
+CString EscapeXmlAttribute(const char* text);
 
 // Shared by the field and attribute constructors and getters.
 

@@ -24,6 +24,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cassert>
@@ -46,10 +47,11 @@ struct DbClose {
 using Db = std::unique_ptr<sqlite3, DbClose>;
 
 [[noreturn]] void fail(sqlite3* db) {
-  // The request processor knows only its own texts; what SQLite said is lost
-  // at the edge, as QuickBooks keeps such details to its log.
-  (void)db;
-  throw processor_error(kUnexpected);
+  // What SQLite said is the one clue to what went wrong (a full disk, a file
+  // that turned read-only, damage): keep it, with the file it concerns.
+  const char* file = sqlite3_db_filename(db, "main");
+  throw StandInError(kUnexpected, std::string("The company file") + (file && *file ? " \"" + std::string(file) + "\"" : "") +
+                                      " could not be used: " + sqlite3_errmsg(db) + ".");
 }
 
 // One prepared statement with positional binding; always finalised.
@@ -275,6 +277,13 @@ CompanyFile::CompanyFile(const std::string& path) : path_(path), impl_(std::make
 }
 
 CompanyFile::~CompanyFile() = default;
+
+bool CompanyFile::read_only() const {
+  if (sqlite3_db_readonly(impl_->db.get(), "main") != 0) return true;
+  if (::access(path_.c_str(), W_OK) != 0) return true;
+  struct stat st;
+  return ::stat(path_.c_str(), &st) != 0 || (st.st_mode & 0222) == 0;
+}
 
 namespace {
 
@@ -541,10 +550,12 @@ void CompanyFile::add_data_ext_def(const DataExtDef& def) {
   Transaction t(*this);
   Statement s(impl_->db.get(), "INSERT INTO data_ext_defs(owner_id, name, type, assign_to) VALUES(?, ?, ?, ?)");
   s.bind(def.owner_id).bind(def.name).bind(def.type).bind(join_lines(def.assign_to));
-  if (s.step_code() != SQLITE_DONE) {
+  const int rc = s.step_code();
+  if (rc == SQLITE_CONSTRAINT_UNIQUE) {
     throw StandInError(kUnexpected, "The data extension \"" + def.name + "\" of owner " + def.owner_id +
                                         " is already defined.");
   }
+  if (rc != SQLITE_DONE) fail(impl_->db.get());
   t.commit();
 }
 

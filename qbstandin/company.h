@@ -75,6 +75,11 @@ class CompanyFile {
   CompanyFile& operator=(const CompanyFile&) = delete;
 
   const std::string& path() const { return path_; }
+  /// Whether no write could be made: SQLite opened the file read-only, the
+  /// user may not write it, or it carries no write permission for anyone
+  /// (which QuickBooks, honouring a read-only file, refuses even to an
+  /// administrator).
+  bool read_only() const;
 
   /// Takes the single-user lock for this object's lifetime. Throws
   /// StandInError when another single-user session holds the file.

@@ -125,6 +125,9 @@ class RequestProcessor final : public com::RefCounted<IQbRequestProcessor> {
       if (!std::filesystem::is_regular_file(path, ec)) throw processor_error(kCouldNotOpenFile);
 
       auto file = std::make_unique<CompanyFile>(path);
+      // QuickBooks opens a company file only to write it: one the user may
+      // only read cannot be opened at all.
+      if (file->read_only()) throw processor_error(kCouldNotOpenFile);
       // QuickBooks itself has the file open in multi-user mode: a single-user
       // request cannot be met, a do-not-care (or multi-user) one joins it.
       if (file->settings().multi_user && reqFileMode == qbFileOpenSingleUser)

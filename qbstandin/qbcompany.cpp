@@ -96,7 +96,12 @@ int cmd_create(const std::vector<std::string>& a) {
     std::cerr << "qbcompany: cannot read the fixture \"" << a[0] << "\"\n";
     return 1;
   }
-  create_company_from_fixture(text, a[1]);
+  try {
+    create_company_from_fixture(text, a[1]);
+  } catch (const StandInError& e) {
+    // Named like the file of any other refusal: a script may build several.
+    throw StandInError(e.hresult(), a[0] + ": " + e.what());
+  }
   return 0;
 }
 

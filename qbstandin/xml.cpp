@@ -6,6 +6,7 @@
 // dropped; an element's text is kept only when it has no children.
 
 #include <cstdint>
+#include <cstdio>
 
 namespace qbstandin::xml {
 
@@ -46,18 +47,58 @@ void append_utf8(std::string& out, uint32_t cp) {
   }
 }
 
+// Length of the UTF-8 sequence at s[i], or 0 when it is none (overlong
+// forms, surrogates and code points past U+10FFFF included).
+size_t utf8_length(std::string_view s, size_t i) {
+  const auto at = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
+  const unsigned char c = at(i);
+  size_t n;
+  uint32_t cp;
+  if (c < 0x80) return 1;
+  if (c >= 0xC2 && c <= 0xDF) {
+    n = 2;
+    cp = c & 0x1F;
+  } else if (c >= 0xE0 && c <= 0xEF) {
+    n = 3;
+    cp = c & 0x0F;
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    n = 4;
+    cp = c & 0x07;
+  } else {
+    return 0;
+  }
+  if (i + n > s.size()) return 0;
+  for (size_t k = 1; k < n; ++k) {
+    if ((at(i + k) & 0xC0) != 0x80) return 0;
+    cp = (cp << 6) | (at(i + k) & 0x3F);
+  }
+  if ((n == 3 && cp < 0x800) || (n == 4 && (cp < 0x10000 || cp > 0x10FFFF)) || (cp >= 0xD800 && cp <= 0xDFFF))
+    return 0;
+  return n;
+}
+
 class Parser {
  public:
   explicit Parser(std::string_view text) : s_(text) {}
 
   Document document() {
     // XML forbids the control characters but tab, line feed and carriage
-    // return anywhere, even written raw, and QuickBooks' parser refuses them.
-    for (size_t i = 0; i < s_.size(); ++i) {
-      if (static_cast<unsigned char>(s_[i]) < 0x20 && !is_space(s_[i])) {
+    // return anywhere, even written raw, and QuickBooks' parser refuses them;
+    // the text must be UTF-8, the encoding of every document here.
+    for (size_t i = 0; i < s_.size();) {
+      const unsigned char c = static_cast<unsigned char>(s_[i]);
+      if (c < 0x20 && !is_space(s_[i])) {
         pos_ = i;
         fail("a control character XML does not allow");
       }
+      const size_t n = utf8_length(s_, i);
+      if (n == 0) {
+        pos_ = i;
+        char byte[8];
+        std::snprintf(byte, sizeof byte, "%02X", c);
+        fail(std::string("byte ") + byte + " is not UTF-8");
+      }
+      i += n;
     }
     Document doc;
     if (s_.substr(0, 3) == "\xEF\xBB\xBF") pos_ = 3;
@@ -293,7 +334,7 @@ void write_start(std::string& out, const Element& e) {
     out += ' ';
     out += n;
     out += "=\"";
-    out += escape(v);
+    out += escape_attribute(v);
     out += '"';
   }
 }
@@ -404,6 +445,26 @@ std::string escape(std::string_view text) {
   out.reserve(text.size());
   for (char c : text) {
     switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      case '\'': out += "&apos;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+std::string escape_attribute(std::string_view value) {
+  std::string out;
+  out.reserve(value.size());
+  for (char c : value) {
+    switch (c) {
+      // A reader normalises these to a space when written raw.
+      case '\t': out += "&#9;"; break;
+      case '\n': out += "&#10;"; break;
+      case '\r': out += "&#13;"; break;
       case '&': out += "&amp;"; break;
       case '<': out += "&lt;"; break;
       case '>': out += "&gt;"; break;

@@ -60,8 +60,12 @@ Document parse_document(std::string_view text);
 /// Parses one element (a stored record text); same rules, no prolog expected.
 Element parse_element(std::string_view text);
 
-/// Escapes &, <, >, " and ' for text and attribute values.
+/// Escapes &, <, >, " and ' for text.
 std::string escape(std::string_view text);
+/// Escapes an attribute value: as `escape`, and tab, line feed and carriage
+/// return as character references, which attribute normalisation keeps (a
+/// reader turns them into spaces when they are written raw).
+std::string escape_attribute(std::string_view value);
 /// The element as compact XML: no white space between elements; an element
 /// without text or children is written as <Name></Name> (or <Name .../> when
 /// `self_close_empty`).

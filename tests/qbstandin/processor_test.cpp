@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <string>
 
 #include "qbstandin/company.h"
@@ -160,6 +164,71 @@ TEST_F(RequestProcessorTest, SingleUserRequestFailsWhileQuickBooksHasTheFileMult
     } else {
       EXPECT_EQ(S_OK, rp.end());
     }
+  }
+}
+
+namespace {
+
+// What a user who may only read `path` meets: "" when the session is refused
+// as QuickBooks refuses it and a write made anyway gives SQLite's reason.
+std::string read_only_user_sees(const std::string& path) {
+  for (int mode : {qbFileOpenSingleUser, qbFileOpenMultiUser, qbFileOpenDoNotCare}) {
+    Processor rp;
+    if (rp.open() != S_OK) return "no connection";
+    if (rp.begin(path, mode) != static_cast<HRESULT>(0x80040403)) return "session not refused";
+    if (com::take_error_description() != "Could not open the specified QuickBooks company data file.")
+      return "wrong description";
+  }
+  try {
+    CompanyFile file(path);
+    file.add_data_ext_def({"{04C1726A-0000-0000-0000-000000000000}", "StartDate", "STR255TYPE", {"Company"}});
+    return "write made";
+  } catch (const StandInError& e) {
+    const std::string what = e.what();
+    if (what.find("readonly") == std::string::npos || what.find("already defined") != std::string::npos ||
+        what.find(path) == std::string::npos)
+      return "write failed with \"" + what + "\"";
+  }
+  return "";
+}
+
+}  // namespace
+
+TEST_F(RequestProcessorTest, FileTheUserMayOnlyReadIsRefusedAtBeginSession) {
+  {
+    // No write permission at all: refused even to an administrator, as
+    // QuickBooks refuses a read-only file.
+    const std::string path = company("mode444.qbw");
+    ASSERT_EQ(0, ::chmod(path.c_str(), 0444));
+    Processor rp;
+    ASSERT_EQ(S_OK, rp.open());
+    EXPECT_EQ(static_cast<HRESULT>(0x80040403), rp.begin(path, qbFileOpenDoNotCare));
+    EXPECT_EQ("Could not open the specified QuickBooks company data file.", com::take_error_description());
+    if (::geteuid() != 0) {
+      EXPECT_EQ("", read_only_user_sees(path));
+    }
+  }
+  if (::geteuid() == 0) {
+    // A file of another user that this one may only read: run as nobody,
+    // in a folder where SQLite may keep its shared-memory file.
+    const std::string dir = env.path("shared");
+    ASSERT_EQ(0, ::mkdir(dir.c_str(), 0777));
+    ASSERT_EQ(0, ::chmod(dir.c_str(), 0777));  // past the umask
+    ASSERT_EQ(0, ::chmod(env.root().c_str(), 0755));  // the test's own folder, made 0700
+    const std::string path = company("shared/theirs.qbw");
+    ASSERT_EQ(0, ::chmod(path.c_str(), 0644));
+    const pid_t child = ::fork();
+    ASSERT_NE(-1, child);
+    if (child == 0) {
+      if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
+      const std::string seen = read_only_user_sees(path);
+      if (!seen.empty()) std::fprintf(stderr, "%s\n", seen.c_str());
+      ::_exit(seen.empty() ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(child, ::waitpid(child, &status, 0));
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(0, WEXITSTATUS(status));
   }
 }
 

@@ -135,7 +135,10 @@ TEST(QbCompanyTool, BadFixturesAreRefusedNamingWhatIsWrongAndWriteNoFile) {
       {"malformed date", replaced(good, "2024-03-05", "2024-13-05"), {"InvoiceRet", "TxnDate", "2024-13-05"}},
       {"unknown record type", replaced(good, "<CustomerRet>", "<SpaceshipRet><Name>x</Name></SpaceshipRet><CustomerRet>"),
        {"SpaceshipRet"}},
-      {"not XML at all", "<Company><BillRet>", {}},
+      {"not XML at all", "<Company><BillRet>", {"not well-formed"}},
+      // bytes FF FE C3: no UTF-8, whatever a name may hold
+      {"not UTF-8", replaced(good, "<Company>", "<Company><CompanyRet><CompanyName>\xFF\xFE\xC3</CompanyName></CompanyRet>"),
+       {"UTF-8", "line"}},
   };
   int n = 0;
   for (const auto& c : cases) {
@@ -146,6 +149,7 @@ TEST(QbCompanyTool, BadFixturesAreRefusedNamingWhatIsWrongAndWriteNoFile) {
     ToolRun r = qbcompany(env, {"create", in, out});
     EXPECT_NE(0, r.exit_code);
     EXPECT_NE(std::string::npos, r.err.find("qbcompany: ")) << r.err;
+    EXPECT_NE(std::string::npos, r.err.find(in + ": ")) << r.err;  // the fixture named
     for (const auto& word : c.named) EXPECT_NE(std::string::npos, r.err.find(word)) << r.err;
     EXPECT_FALSE(exists(out));
   }

@@ -73,6 +73,10 @@ TEST(StandInXml, RefusesWhatIsNotWellFormed) {
       "<1A/>",                              // bad name
       "<A>\x01</A>",                        // raw control character in text
       "<A b='\x1f'/>",                      // and in an attribute value
+      "<A>\xFF\xFE\xC3</A>",                  // not UTF-8
+      "<A>\xC0\xAF</A>",                      // an overlong form
+      "<A>\xED\xA0\x80</A>",                  // a surrogate
+      "<A>\xC3</A>",                          // cut short
   };
   for (const char* c : cases) {
     SCOPED_TRACE(c);
@@ -137,12 +141,16 @@ TEST(StandInXml, WritesCompactAndReplyLayouts) {
 TEST(StandInXml, WrittenTextParsesBack) {
   Element e("A");
   e.set_attribute("q", "\"'<&>");
+  e.set_attribute("name", "a\tb\nc\rd  e");  // normalised to spaces unless written as references
   e.add("B", "x & y\n z");
   e.add("C").add("D", "\xE2\x82\xAC");
+  EXPECT_NE(std::string::npos, to_string(e).find("name=\"a&#9;b&#10;c&#13;d  e\""));
   for (const std::string& text : {to_string(e), to_reply_lines(e)}) {
     SCOPED_TRACE(text);
     const Element back = parse_element(text);
     EXPECT_EQ(to_string(e), to_string(back));
+    ASSERT_NE(nullptr, back.attribute("name"));
+    EXPECT_EQ("a\tb\nc\rd  e", *back.attribute("name"));
   }
 }
 

@@ -75,6 +75,30 @@ TEST(DayValuation, SaleLeavesTheNewestLotsAndBooksTheGap)
     EXPECT_EQ(nullptr, doc->m_pDayBuildTxns);
 }
 
+TEST(DayValuation, ItemWhoseNameHoldsATabIsFoundInTheReportAndValued)
+{
+    // The report names the item in an attribute; a tab written raw there
+    // would be read back as a space and the item never found.
+    testenv::ScopedEnv env;
+    std::string text = testenv::read_file(testenv::fixtures_dir() + "/fifo_newest_lots_left_after_sale.xml");
+    for (const char* field : {"<Name>Widget</Name>", "<FullName>Widget</FullName>"}) {
+        const std::string from(field);
+        std::string to = from;
+        to.replace(to.find("Widget"), 6, "Blue&#9;Widget");
+        for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+            text.replace(at, from.size(), to);
+    }
+    const std::string qbw = env.path("tab.qbw");
+    qbstandin::create_company_from_fixture(text, qbw);
+
+    auto doc = fifotest::OpenDoc(qbw);
+    ASSERT_TRUE(fifotest::FirstRun(*doc, 2024, 3, 1, 2024, 3, 3)) << doc->m_strError;
+    const auto posted = fifotest::PostedAdjustments(qbw);
+    ASSERT_EQ(1u, posted.size());
+    EXPECT_EQ((Lines{{"Blue\tWidget", "8.00"}}), posted[0].lines);
+    EXPECT_EQ("8/56.00", fifotest::Books(qbw, "2024-03-03").at("Blue\tWidget"));
+}
+
 TEST(DayValuation, DayWithoutSalesReadsNoValuationAndStillCounts)
 {
     testenv::ScopedEnv env;

@@ -20,6 +20,11 @@ TEST(QbAttrList, WritesABlankBeforeEveryAttribute)
 
     CQbAttr quoted("v", "say \"hi\" <now>");
     EXPECT_STREQ("v=\"say &quot;hi&quot; &lt;now&gt;\"", quoted.ToXml());
+    // A reader turns tab, line feed and carriage return written raw into
+    // spaces; as references they stay what they were. An element keeps them.
+    CQbAttr spaced("v", "a\tb\nc\rd");
+    EXPECT_STREQ("v=\"a&#9;b&#10;c&#13;d\"", spaced.ToXml());
+    EXPECT_STREQ("<v>a\tb\nc\rd</v>", spaced.ToElementXml());
     EXPECT_STREQ("500", CQbAttr("MaxReturned", 500).GetValue());
 
     std::unique_ptr<CQbAttrList> copy(list.Clone());

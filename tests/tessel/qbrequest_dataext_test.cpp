@@ -158,10 +158,10 @@ TEST_F(QbDataExtTest, ValueRequestTextsEscapeEveryValue) {
            "<TxnID>1A2-1&lt;3</TxnID><DataExtValue>12.50&amp;</DataExtValue></DataExtAdd></DataExtAddRq>"},
       // with a macro the transaction id is never sent
       {"transaction add by macro",
-       [](CQbRequestBase& qb) { qb.AddTxnDataExt("BuildAssembly", "1A2-13", "TxnID:\"0\"", "BuildValue", "1"); },
+       [](CQbRequestBase& qb) { qb.AddTxnDataExt("BuildAssembly", "1A2-13", "TxnID:\"0\"\t", "BuildValue", "1"); },
        "<DataExtAddRq requestID=\"8888\"><DataExtAdd><OwnerID>" + kOwner +
            "</OwnerID><DataExtName>BuildValue</DataExtName><TxnDataExtType>BuildAssembly</TxnDataExtType>"
-           "<TxnID useMacro=\"TxnID:&quot;0&quot;\"></TxnID><DataExtValue>1</DataExtValue></DataExtAdd>"
+           "<TxnID useMacro=\"TxnID:&quot;0&quot;&#9;\"></TxnID><DataExtValue>1</DataExtValue></DataExtAdd>"
            "</DataExtAddRq>"},
       {"definition delete",
        [](CQbRequestBase& qb) { qb.DeleteOwnDataExtDef("Start<Date"); },
