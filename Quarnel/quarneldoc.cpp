@@ -41,16 +41,13 @@ CString MakeProgramFolder(int nFolder, const char* pszLeaf)
 
 // The data-extension writes send their request without looking at the
 // answer; a value QuickBooks refused to store must not count as stored.
-// Only an error refuses: an informational or warning status says the
-// request was processed, so the value is stored.
 BOOL StoredOrError(CQbConnection* pConnection, BOOL bSent, CString& strError)
 {
     if (!bSent) {
         strError = kNoFileText;
         return FALSE;
     }
-    CQbResponse* pReply = pConnection->GetLastResponse();
-    if (pReply == NULL || pReply->GetStatusSeverity() == "Error") {
+    if (!pConnection->IsAccepted()) {
         strError = pConnection->GetStatusMessage();
         return FALSE;
     }

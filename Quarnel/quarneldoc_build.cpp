@@ -41,6 +41,24 @@ void ModBuildValue(CQbConnection* pConnection, const char* pszTxnId, const char*
     pConnection->ModDataExts(&values);
 }
 
+// Stores a build's value. A value QuickBooks refuses to store cannot be read
+// back by a later run, and the built assembly's lots would go wrong from then
+// on: the refusal fails the day as a library failure does.
+void StoreBuildValue(CQbConnection* pConnection, const char* pszTxnId, const char* pszValue)
+{
+    pConnection->AddTxnDataExt("BuildAssembly", pszTxnId, NULL, "BuildValue", pszValue);
+    if (pConnection->IsAccepted())
+        return;
+    // The add is refused where the build already holds a value: that one is
+    // changed instead. When that is refused too, the add's refusal is the
+    // one to tell.
+    const CString strMessage = pConnection->GetStatusMessage();
+    const int nCode = pConnection->GetStatusCode();
+    ModBuildValue(pConnection, pszTxnId, pszValue);
+    if (!pConnection->IsAccepted())
+        throw CQbException(strMessage, nCode);
+}
+
 }  // namespace
 
 CQuarnelItem* CQuarnelDoc::FindItem(CQuarnelItemList* pInventory, CQuarnelItemList* pAssemblies,
@@ -229,11 +247,8 @@ int CQuarnelDoc::ValueBuilds(CQuarnelItemList* pInventory, CQuarnelItemList* pAs
         }
         CString strValue;
         strValue.Format("%f", fTotal);
-        if (m_pConnection != NULL) {
-            m_pConnection->AddTxnDataExt("BuildAssembly", strTxnId, NULL, "BuildValue", strValue);
-            if (m_pConnection->GetStatusCode() != 0)
-                ModBuildValue(m_pConnection, strTxnId, strValue);
-        }
+        if (m_pConnection != NULL)
+            StoreBuildValue(m_pConnection, strTxnId, strValue);
         LogLine("Build transaction : item %s value %s\n", (LPCTSTR)strAssembly, (LPCTSTR)strValue);
         pAssembly->m_fBuiltQty = pAssembly->m_fBuiltQty + pRecord->GetFloat("QuantityToBuild");
         pAssembly->m_nBuildPass = nPass;

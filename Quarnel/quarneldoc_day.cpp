@@ -294,6 +294,13 @@ BOOL CQuarnelDoc::LoadQbValuation(CQuarnelItemList* pList, const CTime* pDate, c
     }
     if (!pReport)
         return FALSE;
+    // A report QuickBooks refused has no rows; taken as it stands it would
+    // read as a day without stock, and the day would be stored as valued
+    // with nothing posted.
+    if (!m_pConnection->IsAccepted()) {
+        m_strError = m_pConnection->GetStatusMessage();
+        return FALSE;
+    }
 
     PumpWaitingMessages();
     const int nRows = pReport->GetRowCount();

@@ -132,22 +132,27 @@ int CStrikelDoc::RemoveAllValuation()
     }
     CQbObjectList* pList = NULL;
     try {
+        // A query QuickBooks refuses raises: the progress then stays, since
+        // every adjustment is still in the file.
         pList = m_pConnection->QueryInventoryAdjustment(NULL);
         PumpWaitingMessages();
         BOOL bAllDeleted = TRUE;
         CString strRefused;
         if (pList != NULL)
             bAllDeleted = DeletePostedAdjustments(pList, strRefused);
-        int nReset = ResetProgress();
-        PumpWaitingMessages();
         delete pList;
         pList = NULL;
-        if (!nReset)
-            return 0;
+        // While an adjustment of ours is left the file must still read as
+        // valued, so that the removal is offered again and no new valuation
+        // takes that adjustment into its opening values.
         if (!bAllDeleted) {
             m_strError = strRefused;
             return 0;
         }
+        const int nReset = ResetProgress();
+        PumpWaitingMessages();
+        if (!nReset)
+            return 0;
     } catch (CQbException e) {
         delete pList;
         m_strError = e.GetErrorMessage();
@@ -185,16 +190,18 @@ int CStrikelDoc::RemoveValuationAfter(const CTime& newUpTo)
             bAllDeleted = DeletePostedAdjustments(pList, strRefused);
         delete pList;
         pList = NULL;
+        // The old last valued day stays while an adjustment after the chosen
+        // day is left, so that the same removal can be run again.
+        if (!bAllDeleted) {
+            m_strError = strRefused;
+            return 0;
+        }
 
         CTime oldUpTo = *m_pLastUpToDate;
         *m_pLastUpToDate = newUpTo;
         if (!SaveUpToDate()) {
             // The file still holds the old day; so must the worker.
             *m_pLastUpToDate = oldUpTo;
-            return 0;
-        }
-        if (!bAllDeleted) {
-            m_strError = strRefused;
             return 0;
         }
     } catch (CQbException e) {
@@ -213,7 +220,7 @@ BOOL CStrikelDoc::CheckStored(BOOL bSent)
     }
     // The value writes do not look at QuickBooks' answer themselves; progress
     // that was not stored must not be reported as stored.
-    if (m_pConnection->GetStatusCode() != 0) {
+    if (!m_pConnection->IsAccepted()) {
         m_strError = m_pConnection->GetStatusMessage();
         return FALSE;
     }
@@ -229,6 +236,12 @@ int CStrikelDoc::ResetProgress()
         return 0;
     }
     try {
+        // In this order: stopped after the first, the file reads as started
+        // on its start date with nothing valued (none of our adjustments is
+        // left by then), which is what it holds; after the second, as never
+        // valued. The start date goes only after the last valued day, since
+        // a valued day without a start date would be taken as valued by a
+        // valuation from a new start.
         if (!CheckStored(m_pConnection->ModOwnCompanyDataExtTime("LastUpToDate", NULL)) ||
             !CheckStored(m_pConnection->ModOwnCompanyDataExtTime("StartDate", NULL)) ||
             !CheckStored(m_pConnection->ModOwnCompanyDataExtTime("LastExecTime", NULL)))

@@ -119,6 +119,9 @@ void CQbConnection::Open(BOOL singleUser)
     m_strVersion = "2.0";
     DeleteLastResponse();
     KeepResponse(SendRequest(kHostQuery));
+    // A refused host query names no versions: the session would go on at
+    // 2.0, and QuickBooks would reject every later request for it.
+    ThrowIfRefused();
     NegotiateVersion();
 }
 

@@ -168,6 +168,17 @@ CString CQbRequestBase::GetStatusMessage()
     return m_pLastResponse->GetStatusMessage();
 }
 
+BOOL CQbRequestBase::IsAccepted()
+{
+    return m_pLastResponse != NULL && !m_pLastResponse->IsStatusError();
+}
+
+void CQbRequestBase::ThrowIfRefused()
+{
+    if (!IsAccepted())
+        throw CQbException(GetStatusMessage(), GetStatusCode());
+}
+
 void CQbRequestBase::SetLastError(const char* text)
 {
     ASSERT(text != NULL);

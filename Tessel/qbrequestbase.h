@@ -44,6 +44,13 @@ public:
     CQbResponse* GetLastResponse();
     int GetStatusCode();
     CString GetStatusMessage();
+    /// The one rule for "did QuickBooks take the last request": there is a
+    /// last reply and its severity is not "Error"; warnings and information
+    /// pass. Stores, queries and reports of the library all keep to it.
+    BOOL IsAccepted();
+    /// Throws CQbException with QuickBooks' status message and code when the
+    /// last request was not accepted.
+    void ThrowIfRefused();
     void SetLastError(const char* text);
     CString GetLastError() const { return m_strLastError; }
     CString GetLastRequest() const { return m_strLastRequest; }

@@ -103,6 +103,9 @@ void CQbRequestBase::EnsureDataExtDef(const char* owner, const char* name, const
     def.Add("DataExtType", type);
     def.Add("AssignToObject", assignTo);
     AddObject("DataExtDefAddRq", &def);
+    // Values of a definition that was not made are refused later on with
+    // nothing to say why.
+    ThrowIfRefused();
 }
 
 void CQbRequestBase::EnsureOwnDataExtDef(const char* name, const char* type, const char* assignTo)

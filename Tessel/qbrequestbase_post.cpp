@@ -97,7 +97,7 @@ BOOL CQbRequestBase::SendInventoryAdjustmentAdd(CTime date, const char* account,
     }
     KeepResponse(SendObjectRequest("InventoryAdjustmentAddRq", NULL, &fields));
     if (GetStatusCode() != 0)
-        throw CQbException(GetStatusMessage());
+        throw CQbException(GetStatusMessage(), GetStatusCode());
     return TRUE;
 }
 

@@ -42,8 +42,11 @@ CQbObjectList* CQbRequestBase::Query(const char* requestName, const char* retNam
     DeleteLastResponse();
     CQbObjectList* result = new CQbObjectList;
     try {
+        // A page QuickBooks refused would leave the list short without a
+        // word; no match (status 1) and warnings give what the reply holds.
         if (!paged) {
             KeepResponse(SendObjectRequest(requestName, NULL, filter));
+            ThrowIfRefused();
             CollectRecords(m_pLastResponse, retName, result);
             return result;
         }
@@ -58,6 +61,7 @@ CQbObjectList* CQbRequestBase::Query(const char* requestName, const char* retNam
         CQbAttrList startAttrs;
         startAttrs.Add("iterator", "Start");
         KeepResponse(SendObjectRequest(requestName, &startAttrs, &fields));
+        ThrowIfRefused();
 
         CQbAttrList continueAttrs;
         continueAttrs.Add("iterator", "Continue");
@@ -74,6 +78,7 @@ CQbObjectList* CQbRequestBase::Query(const char* requestName, const char* retNam
             DeleteLastResponse();
             PumpWaitingMessages();
             KeepResponse(SendObjectRequest(requestName, &continueAttrs, &fields));
+            ThrowIfRefused();
         }
     } catch (...) {
         delete result;

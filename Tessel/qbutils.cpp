@@ -5,11 +5,12 @@
 #include <string.h>
 #include <time.h>
 
-CQbException::CQbException(CString message) : m_strMessage(message)
+CQbException::CQbException(CString message, int statusCode) : m_strMessage(message), m_nStatusCode(statusCode)
 {
 }
 
-CQbException::CQbException(const CQbException& other) : m_strMessage(other.m_strMessage)
+CQbException::CQbException(const CQbException& other)
+    : m_strMessage(other.m_strMessage), m_nStatusCode(other.m_nStatusCode)
 {
 }
 

@@ -14,18 +14,22 @@
 #define QB_OWNER_ID "{04C1726A-9530-49E2-927F-91F5477CE3D0}"
 #endif
 
-// The one exception type of the library; thrown and caught by value.
+// The one exception type of the library; thrown and caught by value. A
+// request that QuickBooks refused carries QuickBooks' status code and message;
+// every other failure has status code 0.
 class CQbException
 {
 public:
-    CQbException(CString message);
+    CQbException(CString message, int statusCode = 0);
     CQbException(const CQbException& other);
     ~CQbException();
 
     CString GetErrorMessage();
+    int GetStatusCode() const { return m_nStatusCode; }
 
 private:
     CString m_strMessage;
+    int m_nStatusCode;
 };
 
 CString MakeRetName(const char* name);

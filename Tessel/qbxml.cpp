@@ -409,6 +409,11 @@ CString CQbResponse::GetStatusSeverity()
     return GetStatusAttribute("statusSeverity");
 }
 
+BOOL CQbResponse::IsStatusError()
+{
+    return GetStatusSeverity() == "Error";
+}
+
 CString CQbResponse::GetIteratorID()
 {
     return GetStatusAttribute("iteratorID");

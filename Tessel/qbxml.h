@@ -75,6 +75,9 @@ public:
     BOOL IsStatusOk();
     CString GetStatusMessage();
     CString GetStatusSeverity();
+    /// QuickBooks refused the request: the status severity is "Error".
+    /// Information and warnings say the request was processed.
+    BOOL IsStatusError();
     CString GetIteratorID();
     int GetIteratorRemainingCount();
     int GetRetCount();

@@ -79,6 +79,44 @@ TEST(AssemblyBuilds, BuildFromAnAssemblyInStockIsValuedInTheSecondPass)
     EXPECT_EQ("12/44.00", books.at("Frame"));
 }
 
+// QuickBooks refuses to store a build's value: a later run could not read it
+// back and would take the Kits at another cost. The day fails with
+// QuickBooks' message, posting nothing; once QuickBooks takes the value the
+// next run stores it and books the day.
+TEST(AssemblyBuilds, RefusedBuildValueFailsTheDay)
+{
+    testenv::ScopedEnv env;
+    const std::string qbw = fifotest::MakeCompany(env, "fifo_build_from_component_lots.xml");
+    auto doc = fifotest::OpenDoc(qbw, "QB_Premier");
+    ASSERT_EQ(1, doc->DefineDataExtensions()) << doc->m_strError;
+    doc->m_pStartDate = new CTime(2024, 3, 1, 0, 0, 0);
+    ASSERT_EQ(1, doc->SaveStartDate()) << doc->m_strError;
+    const char kRefusal[] = "There was an error when saving a data extension named \"BuildValue\".";
+    {
+        qbstandin::CompanyFile file(qbw);
+        qbstandin::Fault fault;
+        fault.request_name = "DataExtAddRq";
+        fault.status_code = 3180;
+        fault.status_message = kRefusal;
+        file.set_faults({fault});
+    }
+    EXPECT_FALSE(fifotest::NextRun(*doc, 2024, 3, 3));
+    EXPECT_STREQ(kRefusal, doc->m_strError);
+    EXPECT_EQ("none", fifotest::StoredTxnValue(qbw, "BuildAssembly", "K-1", "BuildValue"));
+    EXPECT_TRUE(fifotest::PostedAdjustments(qbw).empty());
+    ASSERT_NE(nullptr, doc->m_pLastUpToDate);
+    EXPECT_EQ(2, doc->m_pLastUpToDate->GetDay());
+
+    {
+        qbstandin::CompanyFile file(qbw);
+        file.set_faults({});
+    }
+    ASSERT_TRUE(fifotest::NextRun(*doc, 2024, 3, 3)) << doc->m_strError;
+    EXPECT_EQ("7.000000", fifotest::StoredTxnValue(qbw, "BuildAssembly", "K-1", "BuildValue"));
+    EXPECT_EQ(2u, fifotest::PostedAdjustments(qbw).size());
+    EXPECT_EQ("1/3.50", fifotest::Books(qbw, "2024-03-03").at("Kit"));
+}
+
 TEST(AssemblyBuilds, ProEditionValuesNoBuilds)
 {
     // Without the editions that value assemblies the build is not read: no

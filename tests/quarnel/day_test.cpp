@@ -238,6 +238,56 @@ TEST(DayValuation, RefusedPostEndsTheDayAndTheRun)
     EXPECT_EQ("8/56.00", fifotest::Books(qbw, "2024-03-03").at("Widget"));
 }
 
+// QuickBooks refuses a query or the valuation report with an error status:
+// the lists would lack records (the sale, the items, the bills) or the day
+// would read as one without stock, and the day would be stored as valued
+// with its adjustment lost for good. The run fails with QuickBooks' message
+// instead, and once QuickBooks answers the next run books the day.
+TEST(DayValuation, RefusedQueryOrReportFailsTheRunWithQuickBooksMessage)
+{
+    const char kRefusal[] = "The record is in use by another user.";
+    struct {
+        const char* request;
+        const char* stored;  // the last valued day afterwards ("none": started only)
+    } const cases[] = {
+        {"GeneralSummaryReportQueryRq", "2024-03-02 23:59:59"},
+        {"InvoiceQueryRq", "none"},
+        {"ItemInventoryQueryRq", "none"},
+        {"BillQueryRq", "none"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.request);
+        testenv::ScopedEnv env;
+        const std::string qbw = fifotest::MakeCompany(env, "fifo_newest_lots_left_after_sale.xml");
+        auto doc = fifotest::OpenDoc(qbw);
+        ASSERT_EQ(1, doc->DefineDataExtensions()) << doc->m_strError;
+        doc->m_pStartDate = new CTime(2024, 3, 1, 0, 0, 0);
+        ASSERT_EQ(1, doc->SaveStartDate()) << doc->m_strError;
+        {
+            qbstandin::CompanyFile file(qbw);
+            qbstandin::Fault fault;
+            fault.request_name = c.request;
+            fault.status_code = 3170;
+            fault.status_message = kRefusal;
+            file.set_faults({fault});
+        }
+        EXPECT_FALSE(fifotest::NextRun(*doc, 2024, 3, 3));
+        EXPECT_STREQ(kRefusal, doc->m_strError);
+        EXPECT_TRUE(fifotest::PostedAdjustments(qbw).empty());
+        doc.reset();
+        auto reopened = fifotest::OpenDoc(qbw);
+        EXPECT_EQ(c.stored, Shown(reopened->m_pLastUpToDate));
+
+        {
+            qbstandin::CompanyFile file(qbw);
+            file.set_faults({});
+        }
+        ASSERT_TRUE(fifotest::NextRun(*reopened, 2024, 3, 3)) << reopened->m_strError;
+        EXPECT_EQ(1u, fifotest::PostedAdjustments(qbw).size());
+        EXPECT_EQ("8/56.00", fifotest::Books(qbw, "2024-03-03").at("Widget"));
+    }
+}
+
 TEST(DayValuation, StockOutAdjustmentIsPostedOnItsOwnAccountAndClass)
 {
     testenv::ScopedEnv env;

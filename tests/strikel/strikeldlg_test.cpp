@@ -356,16 +356,29 @@ TEST_F(StrikelProgram, FailuresDuringRemovalAreShownAndNotTakenForSuccess) {
        {"2010-02-20 FIFO valuation", "2010-03-05 FIFO valuation", "2010-03-20 FIFO valuation ",
         "2010-03-22 fifo valuation", "2010-03-24 ", "2010-04-05 FIFO valuation"},
        "2010-03-31T23:59:59-05:00", "03/31/2010"},
-      // The removal goes on past a refused delete, but does not say all is gone.
+      // A refused query of the adjustments deletes nothing, and the file
+      // keeps reading as valued.
+      {"QuickBooks refuses the adjustments' query",
+       "<Fault requestName=\"InventoryAdjustmentQueryRq\" statusCode=\"3170\" statusMessage=\"The list is in "
+       "use.\"/>",
+       false, "The list is in use.", kAllAdjustments, "2010-03-31T23:59:59-05:00", "03/31/2010"},
+      {"QuickBooks refuses the adjustments' query of a period",
+       "<Fault requestName=\"InventoryAdjustmentQueryRq\" statusCode=\"3170\" statusMessage=\"The list is in "
+       "use.\"/>",
+       true, "The list is in use.", kAllAdjustments, "2010-03-31T23:59:59-05:00", "03/31/2010"},
+      // The removal goes on past a refused delete, but does not say all is
+      // gone, and the file still reads as valued so that it can be removed
+      // again.
       {"QuickBooks refuses the deletes",
        "<Fault requestName=\"TxnDelRq\" statusCode=\"3260\" statusMessage=\"The transaction is in a closed "
        "period.\"/>",
-       false, "The transaction is in a closed period.", kAllAdjustments, "0", "03/31/2010"},
-      // The chosen day is stored all the same, so that is what the dialog shows.
+       false, "The transaction is in a closed period.", kAllAdjustments, "2010-03-31T23:59:59-05:00", "03/31/2010"},
+      // The old last valued day stays while the adjustments after the chosen
+      // day do.
       {"QuickBooks refuses the deletes of a period",
        "<Fault requestName=\"TxnDelRq\" statusCode=\"3260\" statusMessage=\"The transaction is in a closed "
        "period.\"/>",
-       true, "The transaction is in a closed period.", kAllAdjustments, "2010-03-10T23:59:59-05:00", "03/10/2010"},
+       true, "The transaction is in a closed period.", kAllAdjustments, "2010-03-31T23:59:59-05:00", "03/31/2010"},
   };
   const std::string text = strikeltest::fixture(kFixture);
   int n = 0;
@@ -392,6 +405,8 @@ TEST_F(StrikelProgram, FailuresDuringRemovalAreShownAndNotTakenForSuccess) {
     close();
     EXPECT_EQ(c.left, adjustments(path));
     EXPECT_EQ(c.stored, progress(path)["LastUpToDate"]);
+    // no failed removal resets the start
+    EXPECT_NE("0", progress(path)["StartDate"]);
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -294,5 +295,79 @@ TEST_F(ValuationAndRemoval, RemovalRunAgainAfterAFailedRequestThenValuationGives
     ValueUpTo(qbw, 12);
     const systest::Books again = systest::ReadBooks(qbw, kDays);
     EXPECT_TRUE(clean_ == again) << systest::Difference(clean_, again);
+  }
+}
+
+// QuickBooks refuses every request of one name with an error status: the
+// removal, full or of a period, fails with QuickBooks' message (a refused
+// company record fails the open with no text of its own) and leaves the
+// stored progress as it was, so that the file still reads as valued while
+// any of our adjustments is left; run again once QuickBooks takes the
+// requests, it finishes, and a valuation then gives the books of a clean run.
+TEST_F(ValuationAndRemoval, StatusRefusalOfEachRequestNameOfARemovalFailsItAndARetryFinishesIt) {
+  const std::string logPath = std::string(getenv("XDG_DATA_HOME")) + "/Corvane/qbevent.log";
+  const CTime keep = CStrikelDoc::EndOfDay(CTime(2024, 5, 7, 12, 0, 0));
+  for (const bool period : {false, true}) {
+    SCOPED_TRACE(period ? "removal after the 7th" : "full removal");
+    std::vector<std::string> names;
+    {
+      const std::string qbw = systest::MakeCompany(env_, "counted", systest::Fixture(kFixture));
+      ValueUpTo(qbw, 12);
+      auto removal = OpenRemoval(qbw);
+      ASSERT_EQ(1, period ? removal->RemoveValuationAfter(keep) : removal->RemoveAllValuation()) << removal->m_strError;
+      removal.reset();
+      for (const std::string& r : systest::Requests(testenv::read_file(logPath))) {
+        const std::string name = r.substr(0, r.find(' '));
+        if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+      }
+    }
+    const std::vector<std::string> sent = {"HostQueryRq", "CompanyQueryRq", "InventoryAdjustmentQueryRq", "TxnDelRq",
+                                           "DataExtModRq"};
+    EXPECT_EQ(sent, names);
+
+    for (const std::string& name : names) {
+      SCOPED_TRACE(name + " refused");
+      const std::string qbw = systest::MakeCompany(env_, "faulty", systest::Fixture(kFixture));
+      ValueUpTo(qbw, 12);
+      qbstandin::Fault fault;
+      fault.request_name = name;
+      fault.status_code = 3170;
+      fault.status_message = "QuickBooks could not take " + name + ": the record is in use by another user.";
+      qbstandin::CompanyFile(qbw).set_faults({fault});
+      {
+        CStrikelDoc removal;
+        const bool opened = removal.OpenCompanyFile(qbw.c_str()) == 1;
+        const bool removed =
+            opened && (period ? removal.RemoveValuationAfter(keep) : removal.RemoveAllValuation()) == 1;
+        EXPECT_FALSE(removed);
+        if (name == "CompanyQueryRq")
+          EXPECT_FALSE(opened);
+        else
+          EXPECT_EQ(std::string(fault.status_message), std::string(removal.m_strError));
+      }
+      EXPECT_EQ(clean_.progress, systest::ReadBooks(qbw, kDays).progress);
+
+      qbstandin::CompanyFile(qbw).set_faults({});
+      {
+        auto removal = OpenRemoval(qbw);
+        ASSERT_NE(nullptr, removal->m_pLastUpToDate);
+        ASSERT_EQ(1, period ? removal->RemoveValuationAfter(keep) : removal->RemoveAllValuation())
+            << removal->m_strError;
+      }
+      const systest::Books removed = systest::ReadBooks(qbw, kDays);
+      if (period) {
+        for (const std::string& a : removed.adjustments) EXPECT_LE(a.substr(0, 10), "2024-05-07") << a;
+        ValueUpTo(qbw, 12);
+        const systest::Books again = systest::ReadBooks(qbw, kDays);
+        EXPECT_TRUE(clean_ == again) << systest::Difference(clean_, again);
+      } else {
+        EXPECT_TRUE(removed.adjustments.empty()) << systest::Describe(removed);
+        ValueFreshly(qbw, 6, 12);
+        const systest::Books again = systest::ReadBooks(qbw, kDays);
+        EXPECT_EQ(clean_.valuation, again.valuation) << systest::Difference(clean_, again);
+        EXPECT_EQ(clean_.adjustments, again.adjustments) << systest::Difference(clean_, again);
+        EXPECT_EQ(clean_.buildValues, again.buildValues);
+      }
+    }
   }
 }

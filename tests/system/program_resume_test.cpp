@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <unistd.h>
@@ -114,15 +115,17 @@ class FirstValuationThroughTheProgram : public ::testing::Test {
   // One program run: request n fails during the first open and "Process";
   // then the file is opened and processed again.
   Retried FailOnceThenRetry(int n) {
+    qbstandin::Fault fault;
+    fault.request_number = n;
+    fault.hresult = static_cast<int32_t>(0x80040400u);
+    fault.description = kInjected;
+    return FailOnceThenRetry(fault);
+  }
+
+  // The same with any fault of the stand-in.
+  Retried FailOnceThenRetry(const qbstandin::Fault& fault) {
     const std::string qbw = systest::MakeCompany(env_, "faulty", NeverValued());
-    {
-      qbstandin::CompanyFile file(qbw);
-      qbstandin::Fault fault;
-      fault.request_number = n;
-      fault.hresult = static_cast<int32_t>(0x80040400u);
-      fault.description = kInjected;
-      file.set_faults({fault});
-    }
+    qbstandin::CompanyFile(qbw).set_faults({fault});
     Retried r;
     ui::test::Driver d;
     d.then([&d] { d.advance(5000); });
@@ -194,4 +197,45 @@ TEST_F(FirstValuationThroughTheProgram, FailedStoreOfTheStartValuesCanBeProcesse
     EXPECT_EQ(clean_.progress, resumed.progress) << systest::Difference(clean_, resumed);
   }
   EXPECT_EQ(2, tried);
+}
+
+// QuickBooks refuses every request of one name with an error status (a record
+// in use, 3170) instead of failing the call: whichever request of a first
+// valuation it is, the status text shows QuickBooks' message rather than
+// "Process completed" over books that lack what was refused; once QuickBooks
+// takes the requests again, the file opened once more and processed gives the
+// books of a run that never failed.
+TEST_F(FirstValuationThroughTheProgram, StatusRefusalOfEachRequestNameIsShownAndARetryGivesTheBooksOfACleanRun) {
+  CleanRun();
+  std::vector<std::string> names;
+  for (const std::string& r : requests_) {
+    const std::string name = r.substr(0, r.find(' '));
+    if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+  }
+  // the open, the definitions and the start, the period's lists, each day's
+  // lists and valuation, the postings and the stored days
+  for (const char* sent : {"CompanyQueryRq", "DataExtDefQueryRq", "DataExtDefAddRq", "DataExtAddRq", "ClassQueryRq",
+                           "AccountQueryRq", "ItemInventoryQueryRq", "InvoiceQueryRq", "BuildAssemblyQueryRq",
+                           "GeneralSummaryReportQueryRq", "InventoryAdjustmentAddRq", "DataExtModRq"})
+    EXPECT_NE(names.end(), std::find(names.begin(), names.end(), sent)) << sent;
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name + " refused");
+    qbstandin::Fault fault;
+    fault.request_name = name;
+    fault.status_code = 3170;
+    fault.status_message = "QuickBooks could not take " + name + ": the record is in use by another user.";
+    const Retried r = FailOnceThenRetry(fault);
+    // A refused company record or preferences fail the open with the
+    // program's own text; every other refusal shows QuickBooks' message.
+    if (name == "CompanyQueryRq" || name == "PreferencesQueryRq")
+      EXPECT_EQ(0u, r.failedStatus.find("File open failed.")) << r.failedStatus;
+    else
+      EXPECT_NE(std::string::npos, r.failedStatus.find(fault.status_message)) << r.failedStatus;
+    ASSERT_EQ(0u, r.status.find(kCompleted)) << r.status;
+    const systest::Books resumed = Comparable(r.books);
+    EXPECT_EQ(clean_.valuation, resumed.valuation) << systest::Difference(clean_, resumed);
+    EXPECT_EQ(clean_.adjustments, resumed.adjustments) << systest::Difference(clean_, resumed);
+    EXPECT_EQ(clean_.progress, resumed.progress) << systest::Difference(clean_, resumed);
+    EXPECT_EQ(clean_.buildValues, resumed.buildValues);
+  }
 }

@@ -181,6 +181,26 @@ TEST_F(QbConnectionTest, OpenCallsTheProcessorInOrderAndSendsTheHostQuery) {
   EXPECT_EQ(0, processor_.refs);  // the interface was released
 }
 
+// A host query QuickBooks refused names no versions; going on at 2.0 would
+// have QuickBooks reject every later request for it.
+TEST_F(QbConnectionTest, RefusedHostQueryFailsTheOpenWithQuickBooksMessage) {
+  processor_.replies.push_back(
+      "<?xml version=\"1.0\" ?>\n<QBXML>\n<QBXMLMsgsRs>\n<HostQueryRs statusCode=\"3170\" statusSeverity=\"Error\" "
+      "statusMessage=\"QuickBooks is busy.\" />\n</QBXMLMsgsRs>\n</QBXML>\n");
+  CQbConnection* qb = connect();
+  try {
+    qb->Open();
+    FAIL() << "no exception";
+  } catch (CQbException e) {
+    EXPECT_STREQ("QuickBooks is busy.", e.GetErrorMessage());
+    EXPECT_EQ(3170, e.GetStatusCode());
+  }
+  EXPECT_EQ(S_OK, qb->GetOpenResult());
+  EXPECT_TRUE(qb->IsOpen());  // half open: the destructor closes it
+  delete qb;
+  EXPECT_EQ(0, processor_.refs);
+}
+
 TEST_F(QbConnectionTest, AnyModeOpensWithModeTwo) {
   processor_.replies.push_back(host_reply({}));
   CQbConnection* qb = connect();

@@ -74,6 +74,29 @@ TEST_F(QbDataExtTest, EnsureDefinitionCostsOneQueryWhenPresentTwoAndAnAddWhenMis
   }
 }
 
+// A definition QuickBooks refused to make would leave every later value of it
+// refused with no word why; the refusal raises with QuickBooks' status.
+TEST_F(QbDataExtTest, DefinitionAddRefusedWithAnErrorThrowsQuickBooksStatus) {
+  qb_.answer(definitions(""));
+  qb_.answer(definitions(""));
+  qb_.answer(reply("DataExtDefAddRs", "statusCode=\"3170\" statusSeverity=\"Error\" statusMessage=\"In use.\""));
+  try {
+    qb_.EnsureOwnDataExtDef("StartDate", "STR255TYPE", "Company");
+    FAIL() << "no exception";
+  } catch (CQbException e) {
+    EXPECT_STREQ("In use.", e.GetErrorMessage());
+    EXPECT_EQ(3170, e.GetStatusCode());
+  }
+  EXPECT_EQ(3u, qb_.requests().size());
+  // a warning says the definition was made
+  scripted::Transport qb(env_.root().c_str());
+  qb.answer(definitions(""));
+  qb.answer(definitions(""));
+  qb.answer(reply("DataExtDefAddRs", "statusCode=\"530\" statusSeverity=\"Warn\" statusMessage=\"partly\""));
+  qb.EnsureOwnDataExtDef("StartDate", "STR255TYPE", "Company");
+  EXPECT_EQ(530, qb.GetStatusCode());
+}
+
 TEST_F(QbDataExtTest, DefinitionOfAnotherValueTypeThrowsBeforeAnyAdd) {
   for (const char* type : {"INTTYPE", "str255type"}) {  // letter case of a type counts
     SCOPED_TRACE(type);

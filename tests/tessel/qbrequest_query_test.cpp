@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "tests/support/testenv.h"
 #include "tests/tessel/scripted_transport.h"
@@ -101,6 +102,40 @@ TEST_F(QbQueryTest, FailingLaterPageKeepsTheEarlierRecords) {
   EXPECT_EQ(3391, qb_.GetStatusCode());
   EXPECT_STREQ("page", qb_.GetStatusMessage());
   delete items;
+}
+
+// A page QuickBooks refused (a record in use, a closed period) must not end
+// the list short as if it were complete: it raises with QuickBooks' code and
+// message, and the refusing reply stays readable.
+TEST_F(QbQueryTest, PageRefusedWithAnErrorThrowsQuickBooksStatus) {
+  const std::string refused =
+      "statusCode=\"3170\" statusSeverity=\"Error\" statusMessage=\"The list is in use by &quot;Ann&quot;.\"";
+  struct {
+    const char* what;
+    std::vector<std::string> replies;
+    bool paged;
+  } const cases[] = {
+      {"first page", {reply("ItemInventoryQueryRs", refused)}, true},
+      // the records of the pages before are not handed out as the list
+      {"later page", {item_page(0, 500, 3), reply("ItemInventoryQueryRs", refused)}, true},
+      // a query of one page: accounts, classes, definitions
+      {"unpaged", {reply("AccountQueryRs", refused, "<AccountRet><Name>Cash</Name></AccountRet>")}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    scripted::Transport qb(env_.root().c_str());
+    for (const std::string& r : c.replies) qb.answer(r);
+    try {
+      CQbObjectList* list = c.paged ? qb.QueryItemInventory(nullptr) : qb.QueryAccount(nullptr);
+      delete list;
+      FAIL() << "no exception";
+    } catch (CQbException e) {
+      EXPECT_STREQ("The list is in use by \"Ann\".", e.GetErrorMessage());
+      EXPECT_EQ(3170, e.GetStatusCode());
+    }
+    EXPECT_EQ(c.replies.size(), qb.requests().size());
+    EXPECT_EQ(3170, qb.GetStatusCode());
+  }
 }
 
 TEST_F(QbQueryTest, TransportFailureOnAPageThrows) {
