@@ -22,11 +22,15 @@
 
 #include "Quarnel/stdafx.h"
 
+#include <vector>
+
 class CQuarnelDlg;
 class CQuarnelItem;
 class CQuarnelItemList;
 class CTxn;
 class CTxnList;
+struct CReceiptLine;
+struct CReceiptOffer;
 class CValueAdjustList;
 class CUnitOfMeasureSetList;
 
@@ -115,6 +119,12 @@ public:
     BOOL AddReceiptLines(CQuarnelItemList* pList, const CTime& txnDate, const char* pszRefNumber,
                          const char* pszTypeName, CPtrArray* pLines, const char* pszQtyElement,
                          const char* pszAmountElement, float fFactor);
+    /// One entry of the period's receipts offering its lots (when dated
+    /// before the day and not pending).
+    void OfferReceipt(CQuarnelItemList* pList, const CTime& day, CTxn* pEntry, const CReceiptOffer& offer,
+                      BOOL bAssemblies);
+    void OfferReceiptLines(CQuarnelItemList* pList, const CTime& txnDate, const char* pszRefNumber,
+                           const char* pszTypeName, const std::vector<CReceiptLine>& lines, float fFactor);
     BOOL AddBuildLot(CQuarnelItemList* pList, CTxn* pEntry);
     BOOL AddOpeningLots(CQuarnelItemList* pList, const char* pszKind);
 

@@ -5,7 +5,11 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
 #include <memory>
+#include <queue>
+#include <utility>
+#include <vector>
 #include <vector>
 
 #include "Quarnel/itempo.h"
@@ -390,53 +394,82 @@ BOOL CQuarnelDoc::CollectReceiptLots(CQuarnelItemList* pList, const CTime* pDay,
         pItem->m_pLots->RemoveAll();
     }
 
+    // Newest first, each entry offering its lots to the items still short
+    // of them, until every item is complete. An entry naming no such item
+    // offers nothing, so the walk visits only the entries that name one:
+    // each short item's own entries, merged newest first.
     const BOOL bAssemblies = ValuesAssemblies();
-    for (INT_PTR i = (m_pTxns != NULL ? m_pTxns->GetSize() : 0) - 1; i >= 0; i--) {
-        CTxn* pEntry = m_pTxns->GetAt(i);
-        CQbObject* pRecord = pEntry->m_pRecord;
-        std::unique_ptr<CTime> pDate(pRecord->GetDate("TxnDate"));
-        if (pDate && *pDate < *pDay && !pEntry->m_bPending) {
-            if (pEntry->m_nType == TXN_BUILD_ASSEMBLY) {
-                if (bAssemblies)
-                    AddBuildLot(pList, pEntry);
-            } else {
-                const BOOL bAdjustment = pEntry->m_nType == TXN_INVENTORY_ADJUSTMENT;
-                const char* pszLine = bAdjustment ? "InventoryAdjustmentLineRet" : "ItemLineRet";
-                const char* pszQty = bAdjustment ? "QuantityDifference" : "Quantity";
-                const char* pszAmount = bAdjustment ? "ValueDifference" : "Amount";
-                float fFactor = 1.0f;
-                if (!bAdjustment && m_bMultiCurrency) {
-                    // A transaction in the home currency may carry no rate at
-                    // all; it is worth its amount, as with a rate of 0.
-                    fFactor = pRecord->HasField("ExchangeRate") ? pRecord->GetFloat("ExchangeRate") : 1.0f;
-                    if (fFactor == 0)
-                        fFactor = 1.0f;
+    if (m_pTxns != NULL) {
+        const CReceiptIndex& index = m_pTxns->GetReceiptIndex();
+        const INT_PTR nBefore = index.CountBefore(*pDay);
+        struct Walker {
+            CQuarnelItem* pItem;
+            const std::vector<INT_PTR>* pEntries;
+            INT_PTR nNext;  // position in pEntries of the next entry to offer
+        };
+        std::vector<Walker> walkers;
+        std::priority_queue<std::pair<INT_PTR, size_t> > next;  // entry, walker
+        int nShort = 0;
+        for (INT_PTR i = 0; i < pList->GetSize(); i++) {
+            CQuarnelItem* pItem = pList->GetAt(i);
+            if (!pItem->m_bWantLots || pItem->IsComplete())
+                continue;
+            nShort++;
+            const auto it = index.byItem.find((LPCTSTR)pItem->m_strName);
+            if (it == index.byItem.end())
+                continue;
+            const std::vector<INT_PTR>& entries = it->second;
+            const INT_PTR nNext = (std::lower_bound(entries.begin(), entries.end(), nBefore) - entries.begin()) - 1;
+            if (nNext < 0)
+                continue;
+            walkers.push_back(Walker{pItem, &entries, nNext});
+            next.push(std::make_pair(entries[nNext], walkers.size() - 1));
+        }
+        std::vector<size_t> reached;
+        while (nShort > 0 && !next.empty()) {
+            const INT_PTR nEntry = next.top().first;
+            reached.clear();
+            while (!next.empty() && next.top().first == nEntry) {
+                reached.push_back(next.top().second);
+                next.pop();
+            }
+            OfferReceipt(pList, *pDay, m_pTxns->GetAt(nEntry), index.offers[nEntry], bAssemblies);
+            for (size_t w : reached) {
+                Walker& walker = walkers[w];
+                if (walker.pItem->IsComplete()) {
+                    nShort--;
+                    continue;
                 }
-                const CString strRef = pRecord->GetString("RefNumber");
-                const CString strType = pEntry->TxnTypeName();
-
-                std::unique_ptr<CPtrArray> pLines(pRecord->FindFields(pszLine));
-                AddReceiptLines(pList, *pDate, strRef, strType, pLines.get(), pszQty, pszAmount, fFactor);
-                if (!bAdjustment) {
-                    std::unique_ptr<CPtrArray> pGroups(pRecord->FindFields("ItemGroupLineRet"));
-                    for (INT_PTR g = 0; g < pGroups->GetSize(); g++) {
-                        CQbField* pGroup = static_cast<CQbField*>(pGroups->GetAt(g));
-                        if (!pGroup->HasChildren())
-                            continue;
-                        std::unique_ptr<CPtrArray> pGroupLines(pGroup->GetChildren()->FindAll("ItemLineRet"));
-                        AddReceiptLines(pList, *pDate, strRef, strType, pGroupLines.get(), pszQty, pszAmount,
-                                        fFactor);
-                    }
-                }
+                if (--walker.nNext >= 0)
+                    next.push(std::make_pair((*walker.pEntries)[walker.nNext], w));
             }
         }
-        if (pList->AllComplete())
-            break;
     }
 
     if (!pList->AllComplete())
         return AddOpeningLots(pList, pszKind);
     return TRUE;
+}
+
+void CQuarnelDoc::OfferReceipt(CQuarnelItemList* pList, const CTime& day, CTxn* pEntry, const CReceiptOffer& offer,
+                               BOOL bAssemblies)
+{
+    if (!offer.bDated || !(offer.date < day) || pEntry->m_bPending)
+        return;
+    if (pEntry->m_nType == TXN_BUILD_ASSEMBLY) {
+        if (bAssemblies)
+            AddBuildLot(pList, pEntry);
+        return;
+    }
+    float fFactor = 1.0f;
+    if (pEntry->m_nType != TXN_INVENTORY_ADJUSTMENT && m_bMultiCurrency) {
+        // A transaction in the home currency may carry no rate at all; it is
+        // worth its amount, as with a rate of 0.
+        fFactor = offer.bHasRate ? offer.fRate : 1.0f;
+        if (fFactor == 0)
+            fFactor = 1.0f;
+    }
+    OfferReceiptLines(pList, offer.date, offer.strRefNumber, pEntry->TxnTypeName(), offer.lines, fFactor);
 }
 
 BOOL CQuarnelDoc::AddReceiptLines(CQuarnelItemList* pList, const CTime& txnDate, const char* pszRefNumber,
@@ -445,26 +478,22 @@ BOOL CQuarnelDoc::AddReceiptLines(CQuarnelItemList* pList, const CTime& txnDate,
 {
     if (pList == NULL || pLines == NULL)
         return TRUE;
-    for (INT_PTR i = 0; i < pLines->GetSize(); i++) {
-        CQbField* pLine = static_cast<CQbField*>(pLines->GetAt(i));
-        if (pLine == NULL || !pLine->HasChildren())
-            continue;
-        CQbFieldList* pChildren = pLine->GetChildren();
-        // Returns and stock-out lines carry no positive quantity: never lots.
-        const float fQty0 = pChildren->GetFloat(pszQtyElement);
-        if (!(fQty0 > 0))
-            continue;
-        if (pLine->GetChild("ItemRef") == NULL)
-            continue;
-        const CString strItem = pLine->GetChildString("ItemRef", "FullName");
+    OfferReceiptLines(pList, txnDate, pszRefNumber, pszTypeName,
+                      ReadReceiptLines(pLines, pszQtyElement, pszAmountElement), fFactor);
+    return TRUE;
+}
+
+void CQuarnelDoc::OfferReceiptLines(CQuarnelItemList* pList, const CTime& txnDate, const char* pszRefNumber,
+                                    const char* pszTypeName, const std::vector<CReceiptLine>& lines, float fFactor)
+{
+    for (const CReceiptLine& line : lines) {
         // A line without an amount is worth nothing rather than the -1 a
         // missing number reads as, which would take value out of stock.
-        const float fAmount =
-            pChildren->Has(pszAmountElement) ? static_cast<float>(pChildren->GetFloat(pszAmountElement) * fFactor) : 0;
-        CQuarnelItem* pItem = pList->Find(strItem);
+        const float fAmount = line.bHasAmount ? static_cast<float>(line.fAmount * fFactor) : 0;
+        CQuarnelItem* pItem = pList->Find(line.strItem);
         if (pItem == NULL || pItem->IsComplete() || !pItem->m_bWantLots)
             continue;
-        const float fQty = ConvertQuantity(pItem, pLine->GetChildString("UnitOfMeasure"), fQty0);
+        const float fQty = ConvertQuantity(pItem, line.strUnit, line.fQty);
         if (!(fQty > 0))
             continue;
 
@@ -476,7 +505,6 @@ BOOL CQuarnelDoc::AddReceiptLines(CQuarnelItemList* pList, const CTime& txnDate,
         pItem->AddLot(fAmount, fQty, pLot);
         pItem->m_pLots->Add(pLot);
     }
-    return TRUE;
 }
 
 BOOL CQuarnelDoc::AddBuildLot(CQuarnelItemList* pList, CTxn* pEntry)

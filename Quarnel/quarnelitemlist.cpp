@@ -5,7 +5,7 @@
 
 #include "Quarnel/quarnelitem.h"
 
-CQuarnelItemList::CQuarnelItemList()
+CQuarnelItemList::CQuarnelItemList() : m_nIndexed(0)
 {
 }
 
@@ -25,8 +25,28 @@ CQuarnelItem* CQuarnelItemList::Find(const char* pszName)
 {
     if (pszName == NULL)
         return NULL;
-    for (INT_PTR i = 0; i < GetSize(); i++) {
-        CQuarnelItem* pItem = GetAt(i);
+    const INT_PTR nSize = GetSize();
+    if (nSize < m_nIndexed) {
+        // Items were taken out: the positions are no longer right.
+        m_index.clear();
+        m_nIndexed = 0;
+    }
+    for (; m_nIndexed < nSize; m_nIndexed++) {
+        CQuarnelItem* pItem = GetAt(m_nIndexed);
+        if (pItem != NULL)
+            m_index.emplace((LPCTSTR)pItem->m_strName, m_nIndexed);  // the first of a name stays
+    }
+    const auto it = m_index.find(pszName);
+    if (it == m_index.end())
+        return NULL;
+    CQuarnelItem* pItem = GetAt(it->second);
+    if (pItem != NULL && strcmp(pItem->m_strName, pszName) == 0)
+        return pItem;
+    // An item replaced in place: look the slow way and index afresh.
+    m_index.clear();
+    m_nIndexed = 0;
+    for (INT_PTR i = 0; i < nSize; i++) {
+        pItem = GetAt(i);
         if (pItem != NULL && strcmp(pItem->m_strName, pszName) == 0)
             return pItem;
     }

@@ -37,7 +37,7 @@ CString CTxn::TxnTypeName()
     }
 }
 
-CTxnList::CTxnList()
+CTxnList::CTxnList() : m_nReceiptIndexSize(0)
 {
 }
 
@@ -57,6 +57,7 @@ CTxn* CTxnList::AddTxn(int nType, CQbObject* pRecord)
 {
     if (pRecord == NULL)
         return NULL;
+    m_pReceiptIndex.reset();
     CTxn* pTxn = new CTxn(nType, pRecord);
     // QuickBooks' transactions always carry a date; one without keeps the
     // zero time and so sorts before every dated entry.
@@ -121,4 +122,118 @@ BOOL CTxnList::AllBuildsValued()
             return FALSE;
     }
     return TRUE;
+}
+
+std::vector<CReceiptLine> ReadReceiptLines(CPtrArray* pLines, const char* pszQtyElement, const char* pszAmountElement)
+{
+    std::vector<CReceiptLine> lines;
+    for (INT_PTR i = 0; pLines != NULL && i < pLines->GetSize(); i++) {
+        CQbField* pLine = static_cast<CQbField*>(pLines->GetAt(i));
+        if (pLine == NULL || !pLine->HasChildren())
+            continue;
+        CQbFieldList* pChildren = pLine->GetChildren();
+        // Returns and stock-out lines carry no positive quantity: never lots.
+        const float fQty = pChildren->GetFloat(pszQtyElement);
+        if (!(fQty > 0))
+            continue;
+        if (pLine->GetChild("ItemRef") == NULL)
+            continue;
+        CReceiptLine line;
+        line.strItem = pLine->GetChildString("ItemRef", "FullName");
+        line.fQty = fQty;
+        line.bHasAmount = pChildren->Has(pszAmountElement);
+        line.fAmount = line.bHasAmount ? pChildren->GetFloat(pszAmountElement) : 0;
+        line.strUnit = pLine->GetChildString("UnitOfMeasure");
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+namespace {
+
+CReceiptOffer ReadOffer(CTxn* pEntry)
+{
+    CQbObject* pRecord = pEntry->m_pRecord;
+    CReceiptOffer offer;
+    std::unique_ptr<CTime> pDate(pRecord->GetDate("TxnDate"));
+    offer.bDated = pDate != NULL;
+    if (pDate)
+        offer.date = *pDate;
+    offer.bHasRate = FALSE;
+    offer.fRate = 0;
+    if (pEntry->m_nType == TXN_BUILD_ASSEMBLY)
+        return offer;
+    offer.strRefNumber = pRecord->GetString("RefNumber");
+    if (pEntry->m_nType == TXN_INVENTORY_ADJUSTMENT) {
+        std::unique_ptr<CPtrArray> pLines(pRecord->FindFields("InventoryAdjustmentLineRet"));
+        offer.lines = ReadReceiptLines(pLines.get(), "QuantityDifference", "ValueDifference");
+        return offer;
+    }
+    offer.bHasRate = pRecord->HasField("ExchangeRate");
+    if (offer.bHasRate)
+        offer.fRate = pRecord->GetFloat("ExchangeRate");
+    std::unique_ptr<CPtrArray> pLines(pRecord->FindFields("ItemLineRet"));
+    offer.lines = ReadReceiptLines(pLines.get(), "Quantity", "Amount");
+    std::unique_ptr<CPtrArray> pGroups(pRecord->FindFields("ItemGroupLineRet"));
+    for (INT_PTR g = 0; g < pGroups->GetSize(); g++) {
+        CQbField* pGroup = static_cast<CQbField*>(pGroups->GetAt(g));
+        if (!pGroup->HasChildren())
+            continue;
+        std::unique_ptr<CPtrArray> pGroupLines(pGroup->GetChildren()->FindAll("ItemLineRet"));
+        std::vector<CReceiptLine> lines = ReadReceiptLines(pGroupLines.get(), "Quantity", "Amount");
+        offer.lines.insert(offer.lines.end(), lines.begin(), lines.end());
+    }
+    return offer;
+}
+
+void IndexName(CReceiptIndex& index, const CString& strName, INT_PTR nEntry)
+{
+    std::vector<INT_PTR>& entries = index.byItem[(LPCTSTR)strName];
+    if (entries.empty() || entries.back() != nEntry)
+        entries.push_back(nEntry);
+}
+
+}  // namespace
+
+INT_PTR CReceiptIndex::CountBefore(const CTime& day) const
+{
+    const INT_PTR nSize = static_cast<INT_PTR>(offers.size());
+    if (!bInDateOrder)
+        return nSize;
+    INT_PTR nLow = 0, nHigh = nSize;
+    while (nLow < nHigh) {
+        const INT_PTR nMid = nLow + (nHigh - nLow) / 2;
+        const CReceiptOffer& offer = offers[nMid];
+        if ((offer.bDated ? offer.date : CTime()) < day)
+            nLow = nMid + 1;
+        else
+            nHigh = nMid;
+    }
+    return nLow;
+}
+
+const CReceiptIndex& CTxnList::GetReceiptIndex()
+{
+    if (m_pReceiptIndex && m_nReceiptIndexSize == GetSize())
+        return *m_pReceiptIndex;
+    m_pReceiptIndex.reset(new CReceiptIndex);
+    CReceiptIndex& index = *m_pReceiptIndex;
+    index.bInDateOrder = TRUE;
+    m_nReceiptIndexSize = GetSize();
+    index.offers.reserve(m_nReceiptIndexSize);
+    for (INT_PTR i = 0; i < m_nReceiptIndexSize; i++) {
+        CTxn* pEntry = GetAt(i);
+        index.offers.push_back(ReadOffer(pEntry));
+        const CReceiptOffer& offer = index.offers.back();
+        if (i > 0) {
+            const CReceiptOffer& previous = index.offers[i - 1];
+            if ((offer.bDated ? offer.date : CTime()) < (previous.bDated ? previous.date : CTime()))
+                index.bInDateOrder = FALSE;
+        }
+        if (pEntry->m_nType == TXN_BUILD_ASSEMBLY)
+            IndexName(index, pEntry->m_pRecord->GetString("ItemInventoryAssemblyRef", "FullName"), i);
+        for (const CReceiptLine& line : offer.lines)
+            IndexName(index, line.strItem, i);
+    }
+    return index;
 }

@@ -6,6 +6,11 @@
 
 #include "Quarnel/stdafx.h"
 
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
 // Type codes of the entries.
 #define TXN_BUILD_ASSEMBLY 101
 #define TXN_SALES_RECEIPT 102
@@ -36,6 +41,55 @@ public:
     BOOL m_bPending;
 };
 
+// One line a receipt may take a lot from, as read from its record: an item
+// line with an ItemRef and a positive quantity.
+struct CReceiptLine
+{
+    CString strItem;
+    float fQty;
+    BOOL bHasAmount;
+    /// As written, before any exchange rate.
+    float fAmount;
+    CString strUnit;
+};
+
+/// The lines of the fields given (CQbField* line fields, not owned) that may
+/// become lots, in their order.
+std::vector<CReceiptLine> ReadReceiptLines(CPtrArray* pLines, const char* pszQtyElement,
+                                           const char* pszAmountElement);
+
+// What one entry of a period's receipts offers to the walk for lots, read
+// once from its record.
+struct CReceiptOffer
+{
+    /// The record's TxnDate, when it has a readable one.
+    BOOL bDated;
+    CTime date;
+    CString strRefNumber;
+    BOOL bHasRate;
+    float fRate;
+    /// Item lines, then the item lines of each item group line, in order
+    /// (an adjustment's lines; none for a build).
+    std::vector<CReceiptLine> lines;
+};
+
+// The receipts by the items they name, for walking back over only those
+// that can give an item a lot.
+struct CReceiptIndex
+{
+    /// By entry position.
+    std::vector<CReceiptOffer> offers;
+    /// Item name (a line's ItemRef, a build's assembly) -> the positions of
+    /// the entries naming it, ascending.
+    std::unordered_map<std::string, std::vector<INT_PTR> > byItem;
+    /// The entries' dates (the zero time for one without) never go down, so
+    /// the entries dated before a day are a leading run.
+    BOOL bInDateOrder;
+    /// The number of leading entries dated before the day (all of them when
+    /// the entries are out of date order).
+    INT_PTR CountBefore(const CTime& day) const;
+};
+
 // Owns its entries, not the records they point at: the caller keeps the
 // record lists alive for as long as the entries are read.
 class CTxnList : public CPtrArray
@@ -55,8 +109,14 @@ public:
     CTxn* FindBuild(const char* pszTxnId);
     /// Every entry is pending or has a known value.
     BOOL AllBuildsValued();
+    /// Read from the entries' records when first asked for and again after
+    /// entries were added; the records must not change in between.
+    const CReceiptIndex& GetReceiptIndex();
 
 private:
+    std::unique_ptr<CReceiptIndex> m_pReceiptIndex;
+    INT_PTR m_nReceiptIndexSize;
+
     CTxnList(const CTxnList&);
     CTxnList& operator=(const CTxnList&);
 };
