@@ -67,9 +67,7 @@ void CQuarnelDlg::ClearStatusText()
 
 CString CQuarnelDlg::FormatDay(const CTime& t)
 {
-    CString strDay;
-    strDay.Format("%02d/%02d/%04d", t.GetMonth(), t.GetDay(), t.GetYear());
-    return strDay;
+    return FormatShownDate(t);
 }
 
 void CQuarnelDlg::OnSysCommand(UINT nID, LPARAM lParam)

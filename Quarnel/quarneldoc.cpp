@@ -271,9 +271,8 @@ int CQuarnelDoc::SaveStartDate()
     *m_pLastExecTime = CTime::GetCurrentTime();
 
     try {
-        // The day before the start: nothing is valued yet. Stepping back
-        // from noon keeps to the calendar day across a clock change.
-        CTime dayBefore = EndOfDay(StartOfDay(*m_pStartDate) - CTimeSpan(0, 12, 0, 0));
+        // The day before the start: nothing is valued yet.
+        CTime dayBefore = QbPreviousDay(*m_pStartDate);
         if (!StoreCompanyTime("StartDate", m_pStartDate))
             return 0;
         // Held from here on, also when a later value is refused: the next
@@ -382,21 +381,20 @@ void CQuarnelDoc::SetEdition(const char* pszEdition)
     m_strEdition = pszEdition != NULL ? pszEdition : "";
 }
 
+// The removal tool walks and bounds days with the same functions.
 CTime CQuarnelDoc::EndOfDay(const CTime& t)
 {
-    return CTime(t.GetYear(), t.GetMonth(), t.GetDay(), 23, 59, 59, -1);
+    return QbEndOfDay(t);
 }
 
 CTime CQuarnelDoc::StartOfDay(const CTime& t)
 {
-    return CTime(t.GetYear(), t.GetMonth(), t.GetDay(), 0, 0, 0, -1);
+    return QbStartOfDay(t);
 }
 
 CTime CQuarnelDoc::NextDay(const CTime& t)
 {
-    // From noon a day of 23 or 25 hours still lands on the next date.
-    CTime noon(t.GetYear(), t.GetMonth(), t.GetDay(), 12, 0, 0, -1);
-    return EndOfDay(noon + CTimeSpan(1, 0, 0, 0));
+    return QbNextDay(t);
 }
 
 CString CQuarnelDoc::GetDataFolder()

@@ -172,7 +172,7 @@ BOOL CQuarnelDoc::PostValueAdjustment(const CTime& day, const char* pszAccount, 
         // Only the presence of a pair counts: it makes each adjustment carry
         // a defMacro attribute. The texts are never sent.
         m_pConnection->AddMacroPair("Signature", "Corvane");
-        m_pConnection->AddValueAdjustments(day, pszAccount, pszClass, pszCustomer, "FIFO valuation", arrNames,
+        m_pConnection->AddValueAdjustments(day, pszAccount, pszClass, pszCustomer, QB_VALUATION_MEMO, arrNames,
                                            arrValues);
         m_pConnection->ClearMacroPairs();
     } catch (CQbException e) {

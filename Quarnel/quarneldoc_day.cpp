@@ -19,21 +19,9 @@
 
 namespace {
 
-// The memo of every value adjustment the valuation posts.
-const char kPostedMemo[] = "FIFO valuation";
-
 BOOL HasRecords(CQbObjectList* pList)
 {
     return pList != NULL && pList->GetSize() > 0;
-}
-
-// "TxnDateRangeFilter" of one day, both ends the same date.
-void AddDayRange(CQbFieldList& filter, const CTime& day)
-{
-    CQbFieldList* pRange = new CQbFieldList;
-    pRange->Add("FromTxnDate", FormatQbDateValue(day, FALSE));
-    pRange->Add("ToTxnDate", FormatQbDateValue(day, FALSE));
-    filter.Add("TxnDateRangeFilter", pRange);
 }
 
 int UnvaluedBuildCount(CTxnList* pBuilds)
@@ -76,7 +64,7 @@ BOOL CQuarnelDoc::TakeBackLeftovers()
     for (INT_PTR i = m_pDayAdjustments->GetSize() - 1; i >= 0; i--) {
         CQbObject* pRecord = m_pDayAdjustments->GetAt(i);
         // The memo is the adjustments' only mark, so it must match exactly.
-        if (pRecord->GetString("Memo") != kPostedMemo)
+        if (pRecord->GetString("Memo") != QB_VALUATION_MEMO)
             continue;
         if (!m_pConnection->DeleteTxn(pRecord->GetString("TxnID"), "InventoryAdjustment")) {
             m_strError = "A value adjustment of a valuation that did not complete could not be deleted: " +
@@ -99,10 +87,9 @@ BOOL CQuarnelDoc::ProcessDay(const CTime* pDay)
 
     if (IsLogOn()) {
         LogLine("---------------------\n");
-        LogLine("Processing Day %02d/%02d/%04d\n", pDay->GetMonth(), pDay->GetDay(), pDay->GetYear());
+        LogLine("Processing Day %s\n", (LPCTSTR)FormatShownDate(*pDay));
     }
-    m_strDayText.Format("Calculation on day %02d/%02d/%04d\n\n", pDay->GetMonth(), pDay->GetDay(),
-                        pDay->GetYear());
+    m_strDayText.Format("Calculation on day %s\n\n", (LPCTSTR)FormatShownDate(*pDay));
     ShowStatus(m_strDayText);
 
     const BOOL bAssemblies = ValuesAssemblies();
@@ -191,7 +178,7 @@ CTxnList* CQuarnelDoc::QueryDayTransactions(const CTime* pDay)
         return NULL;
 
     CQbFieldList filter;
-    AddDayRange(filter, *pDay);
+    filter.AddTxnDateRange(*pDay, *pDay);
     filter.Add("IncludeLineItems", "true");
 
     // A day's lists left by an earlier day that stopped part way.
@@ -224,7 +211,7 @@ CTxnList* CQuarnelDoc::QueryDayTransactions(const CTime* pDay)
         // Without the owner id: the day's builds carry no stored value, so
         // each is valued afresh from its components.
         CQbFieldList buildFilter;
-        AddDayRange(buildFilter, *pDay);
+        buildFilter.AddTxnDateRange(*pDay, *pDay);
         buildFilter.Add("IncludeComponentLineItems", "true");
         m_pDayBuilds = m_pConnection->QueryBuildAssembly(&buildFilter);
         if (HasRecords(m_pDayBuilds)) {
@@ -330,7 +317,7 @@ BOOL CQuarnelDoc::LoadQbValuation(CQuarnelItemList* pList, const CTime* pDate, c
         pValue.reset(pReport->GetColumnByType("ValueOnHand"));
     }
 
-    LogLine("-- From Inventory Report %02d/%02d/%04d\n", pDate->GetMonth(), pDate->GetDay(), pDate->GetYear());
+    LogLine("-- From Inventory Report %s\n", (LPCTSTR)FormatShownDate(*pDate));
     LogLine("Item Qty Cost\n");
     for (int i = 0; i < nRows; i++) {
         CQuarnelItem* pItem = new CQuarnelItem;
@@ -536,7 +523,7 @@ BOOL CQuarnelDoc::AddOpeningLots(CQuarnelItemList* pList, const char* pszKind)
 
     // The calendar day before the start date, also where that day is 23 or
     // 25 hours long.
-    const CTime openingDate = StartOfDay(*m_pStartDate - CTimeSpan(0, 12, 0, 0));
+    const CTime openingDate = StartOfDay(QbPreviousDay(*m_pStartDate));
 
     const BOOL bInventory = strcmp(pszKind, QUARNEL_KIND_INVENTORY) == 0;
     CQuarnelItemList*& pOpening = bInventory ? m_pOpeningItems : m_pOpeningAssemblies;

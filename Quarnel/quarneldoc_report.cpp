@@ -82,7 +82,7 @@ void CQuarnelDoc::WriteReport(CQuarnelItemList* pItems, const CTime& day)
     if (pItems == NULL)
         return;
     CString line;
-    line.Format("\"FIFO Valuation on %02d/%02d/%04d\"\n", day.GetMonth(), day.GetDay(), day.GetYear());
+    line.Format("\"FIFO Valuation on %s\"\n", (LPCTSTR)FormatShownDate(day));
     WriteReportLine(line);
     WriteReportLine("\"(List of items and the list of most recent transactions of their receiving)\"\n\n");
     WriteReportLine("\"Item\",\"Qty\",\"QB Value\",\"FIFO Value\"\n");

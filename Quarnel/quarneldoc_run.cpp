@@ -18,22 +18,6 @@ const char* const kReceivingAccountTypes[] = {
     "OtherAsset", "OtherCurrentAsset", "OtherCurrentLiability", "OtherExpense", "OtherIncome",
 };
 
-CString FormatShownDate(const CTime& t)
-{
-    CString s;
-    s.Format("%02d/%02d/%04d", t.GetMonth(), t.GetDay(), t.GetYear());
-    return s;
-}
-
-// "TxnDateRangeFilter" from the first to the last date, without time.
-void AddDateRange(CQbFieldList* pFilter, const CTime& from, const CTime& to)
-{
-    CQbFieldList* pRange = new CQbFieldList;
-    pRange->Add("FromTxnDate", from, FALSE);
-    pRange->Add("ToTxnDate", to, FALSE);
-    pFilter->Add("TxnDateRangeFilter", pRange);
-}
-
 }  // namespace
 
 BOOL CQuarnelDoc::Process(const CTime* pUpTo)
@@ -96,7 +80,7 @@ BOOL CQuarnelDoc::Process(const CTime* pUpTo)
 
         {
             CQbFieldList filter;
-            AddDateRange(&filter, *m_pStartDate, end);
+            filter.AddTxnDateRange(*m_pStartDate, end);
             filter.Add("IncludeLineItems", "true");
             PumpWaitingMessages();
             ShowStatus("Retrieving the list of item receipts...");
@@ -287,7 +271,7 @@ void CQuarnelDoc::LoadClasses()
 void CQuarnelDoc::QueryAdjustments(const CTime& end)
 {
     CQbFieldList filter;
-    AddDateRange(&filter, *m_pStartDate, end);
+    filter.AddTxnDateRange(*m_pStartDate, end);
     ShowStatus("Retrieving the list of accounts...");
     AddAccountFilter(&filter);
     filter.Add("IncludeLineItems", "true");

@@ -130,9 +130,7 @@ void CStrikelDlg::EnableRemoval(BOOL bEnable)
 
 CString CStrikelDlg::FormatDay(const CTime& day)
 {
-    CString str;
-    str.Format("%02d/%02d/%04d", day.GetMonth(), day.GetDay(), day.GetYear());
-    return str;
+    return FormatShownDate(day);
 }
 
 void CStrikelDlg::OnRemovePeriod()
@@ -228,10 +226,9 @@ void CStrikelDlg::OnProcess()
             if (nDone) {
                 CTime from = CStrikelDoc::NextDay(newUpTo);
                 CString strStatus;
-                strStatus.Format("Request succeeded.  All FIFO inventory valuation from %02d/%02d/%04d to "
-                                 "%02d/%02d/%04d has been removed from the file.",
-                                 from.GetMonth(), from.GetDay(), from.GetYear(), oldUpTo.GetMonth(),
-                                 oldUpTo.GetDay(), oldUpTo.GetYear());
+                strStatus.Format("Request succeeded.  All FIFO inventory valuation from %s to %s has been "
+                                 "removed from the file.",
+                                 (LPCTSTR)FormatShownDate(from), (LPCTSTR)FormatShownDate(oldUpTo));
                 SetStatusText(strStatus);
             } else {
                 SetStatusText(CString(kFailedText) + m_pDoc->m_strError);

@@ -7,7 +7,6 @@
 
 namespace {
 
-const char kPostedMemo[] = "FIFO valuation";
 const char kNoFileText[] = "No QuickBooks company file is open.";
 
 }  // namespace
@@ -110,7 +109,7 @@ BOOL CStrikelDoc::DeletePostedAdjustments(CQbObjectList* pList, CString& strRefu
     for (INT_PTR i = 0; i < pList->GetSize(); i++) {
         CQbObject* pRecord = pList->GetAt(i);
         // The memo is the adjustments' only mark, so it must match exactly.
-        if (pRecord->GetString("Memo") == kPostedMemo) {
+        if (pRecord->GetString("Memo") == QB_VALUATION_MEMO) {
             // A refused delete leaves the adjustment and the removal goes on;
             // the caller reports it once everything else is done.
             if (!m_pConnection->DeleteTxn(pRecord->GetString("TxnID"), "InventoryAdjustment") && bAllDeleted) {
@@ -175,12 +174,8 @@ int CStrikelDoc::RemoveValuationAfter(const CTime& newUpTo)
 
     CQbObjectList* pList = NULL;
     try {
-        CTime from = NextDay(newUpTo);
-        CQbFieldList* pRange = new CQbFieldList;
-        pRange->Add("FromTxnDate", from, FALSE);
-        pRange->Add("ToTxnDate", *m_pLastUpToDate, FALSE);
         CQbFieldList filter;
-        filter.Add("TxnDateRangeFilter", pRange);
+        filter.AddTxnDateRange(NextDay(newUpTo), *m_pLastUpToDate);
 
         pList = m_pConnection->QueryInventoryAdjustment(&filter);
         PumpWaitingMessages();
@@ -273,14 +268,13 @@ int CStrikelDoc::SaveUpToDate()
     return 1;
 }
 
+// The valuation program walks and bounds days with the same functions.
 CTime CStrikelDoc::EndOfDay(const CTime& t)
 {
-    return CTime(t.GetYear(), t.GetMonth(), t.GetDay(), 23, 59, 59, -1);
+    return QbEndOfDay(t);
 }
 
 CTime CStrikelDoc::NextDay(const CTime& t)
 {
-    // From noon a day of 23 or 25 hours still lands on the next date.
-    CTime noon(t.GetYear(), t.GetMonth(), t.GetDay(), 12, 0, 0, -1);
-    return EndOfDay(noon + CTimeSpan(1, 0, 0, 0));
+    return QbNextDay(t);
 }

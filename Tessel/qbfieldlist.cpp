@@ -50,6 +50,14 @@ CQbField* CQbFieldList::AddRef(const char* name, const char* subName, const char
     return Add(name, children);
 }
 
+CQbField* CQbFieldList::AddTxnDateRange(const CTime& from, const CTime& to)
+{
+    CQbFieldList* range = new CQbFieldList;
+    range->Add("FromTxnDate", from, FALSE);
+    range->Add("ToTxnDate", to, FALSE);
+    return Add("TxnDateRangeFilter", range);
+}
+
 void CQbFieldList::Set(const char* name, const char* value)
 {
     CPtrArray* matches = FindAll(name);

@@ -21,6 +21,9 @@ public:
     CQbField* Add(const char* name, const CTime& date, BOOL withTime);
     /// name holding one child subName with the value (AccountRef/FullName).
     CQbField* AddRef(const char* name, const char* subName, const char* value);
+    /// The transactions' date filter "TxnDateRangeFilter" from one day
+    /// through another, both included, as dates without time.
+    CQbField* AddTxnDateRange(const CTime& from, const CTime& to);
     /// Sets every field that matches; appends one when none does.
     void Set(const char* name, const char* value);
     /// Empties the list without deleting the fields.

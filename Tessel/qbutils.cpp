@@ -62,6 +62,36 @@ CString StripRetName(const char* name)
     return text.Left(text.GetLength() - 3);
 }
 
+CString FormatShownDate(const CTime& date)
+{
+    CString text;
+    text.Format("%02d/%02d/%04d", date.GetMonth(), date.GetDay(), date.GetYear());
+    return text;
+}
+
+CTime QbEndOfDay(const CTime& t)
+{
+    return CTime(t.GetYear(), t.GetMonth(), t.GetDay(), 23, 59, 59, -1);
+}
+
+CTime QbStartOfDay(const CTime& t)
+{
+    return CTime(t.GetYear(), t.GetMonth(), t.GetDay(), 0, 0, 0, -1);
+}
+
+// From noon a day of 23 or 25 hours still lands on the neighbouring date.
+CTime QbNextDay(const CTime& t)
+{
+    const CTime noon(t.GetYear(), t.GetMonth(), t.GetDay(), 12, 0, 0, -1);
+    return QbEndOfDay(noon + CTimeSpan(1, 0, 0, 0));
+}
+
+CTime QbPreviousDay(const CTime& t)
+{
+    const CTime noon(t.GetYear(), t.GetMonth(), t.GetDay(), 12, 0, 0, -1);
+    return QbEndOfDay(noon - CTimeSpan(1, 0, 0, 0));
+}
+
 CString FormatQbDateValue(const CTime& date, BOOL withTime)
 {
     CString text;

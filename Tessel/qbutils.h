@@ -14,6 +14,12 @@
 #define QB_OWNER_ID "{04C1726A-9530-49E2-927F-91F5477CE3D0}"
 #endif
 
+/// The memo of every value adjustment the valuation posts: the one mark by
+/// which the removal tool knows them.
+#ifndef QB_VALUATION_MEMO
+#define QB_VALUATION_MEMO "FIFO valuation"
+#endif
+
 // The one exception type of the library; thrown and caught by value. A
 // request that QuickBooks refused carries QuickBooks' status code and message;
 // every other failure has status code 0.
@@ -63,6 +69,19 @@ CString EscapeXml(const char* text);
 /// character references, which a reader's attribute normalisation would
 /// otherwise turn into spaces.
 CString EscapeXmlAttribute(const char* text);
+
+// The days both programs walk and show.
+
+/// A date as the programs show it: "%02d/%02d/%04d", month, day and year.
+CString FormatShownDate(const CTime& date);
+/// 23:59:59 and 00:00:00 of t's local day; daylight saving is left to the C
+/// run time.
+CTime QbEndOfDay(const CTime& t);
+CTime QbStartOfDay(const CTime& t);
+/// 23:59:59 of the calendar day after (before) t's day, also across a change
+/// of daylight-saving time, where stepping by 24 hours lands a day off.
+CTime QbNextDay(const CTime& t);
+CTime QbPreviousDay(const CTime& t);
 
 // Shared by the field and attribute constructors and getters.
 

@@ -152,3 +152,46 @@ TEST(QbDates, ZonedTextReadsBackAsTheSameLocalTime)
     ASSERT_NE(nullptr, back);
     EXPECT_EQ(t->GetTime(), back->GetTime());
 }
+
+// The days both programs walk: the next and the previous calendar day at its
+// last second, also where the day between is 23 or 25 hours long, and the
+// dates they show.
+TEST(QbDays, StepsKeepToTheCalendarAcrossClockChanges)
+{
+    testenv::ScopedEnv env("EST5EDT,M3.2.0,M11.1.0");
+    struct {
+        const char* what;
+        int y, m, d, hh;
+        const char* previous;
+        const char* next;
+        const char* shown;
+    } const cases[] = {
+        {"an ordinary day", 2010, 6, 10, 0, "2010-06-09 23:59:59", "2010-06-11 23:59:59", "06/10/2010"},
+        {"the day the clocks go forward", 2010, 3, 14, 23, "2010-03-13 23:59:59", "2010-03-15 23:59:59",
+         "03/14/2010"},
+        {"after the clocks went forward", 2010, 3, 15, 0, "2010-03-14 23:59:59", "2010-03-16 23:59:59",
+         "03/15/2010"},
+        {"the day the clocks go back", 2010, 11, 7, 0, "2010-11-06 23:59:59", "2010-11-08 23:59:59", "11/07/2010"},
+        {"after the clocks went back", 2010, 11, 8, 23, "2010-11-07 23:59:59", "2010-11-09 23:59:59", "11/08/2010"},
+        {"the first of a year", 2011, 1, 1, 12, "2010-12-31 23:59:59", "2011-01-02 23:59:59", "01/01/2011"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto t = local(c.y, c.m, c.d, c.hh);
+        EXPECT_STREQ(c.previous, QbPreviousDay(*t).Format("%Y-%m-%d %H:%M:%S"));
+        EXPECT_STREQ(c.next, QbNextDay(*t).Format("%Y-%m-%d %H:%M:%S"));
+        EXPECT_STREQ(c.shown, FormatShownDate(*t));
+        EXPECT_STREQ(c.shown, FormatShownDate(QbStartOfDay(*t)));
+        EXPECT_STREQ("00:00:00", QbStartOfDay(*t).Format("%H:%M:%S"));
+        EXPECT_STREQ("23:59:59", QbEndOfDay(*t).Format("%H:%M:%S"));
+    }
+}
+
+TEST(QbDays, TxnDateRangeNamesBothDaysWithoutTime)
+{
+    CQbFieldList filter;
+    filter.AddTxnDateRange(CTime(2010, 6, 11, 23, 59, 59, -1), CTime(2010, 6, 30, 0, 0, 0, -1));
+    EXPECT_STREQ("<TxnDateRangeFilter><FromTxnDate>2010-06-11</FromTxnDate><ToTxnDate>2010-06-30</ToTxnDate>"
+                 "</TxnDateRangeFilter>",
+                 filter.ToXml());
+}
