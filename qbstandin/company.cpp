@@ -32,6 +32,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <sstream>
+#include <unordered_map>
 
 #include "qbstandin/error.h"
 
@@ -54,13 +55,67 @@ using Db = std::unique_ptr<sqlite3, DbClose>;
                                       " could not be used: " + sqlite3_errmsg(db) + ".");
 }
 
-// One prepared statement with positional binding; always finalised.
+// Prepared statements kept for reuse, by their text: a write of one
+// adjustment runs a dozen statements, and preparing each anew costs more than
+// running it. A statement in use is not handed out twice.
+class StatementCache {
+ public:
+  struct Entry {
+    sqlite3_stmt* stmt = nullptr;
+    bool busy = false;
+  };
+
+  StatementCache() = default;
+  StatementCache(const StatementCache&) = delete;
+  StatementCache& operator=(const StatementCache&) = delete;
+  ~StatementCache() { clear(); }
+
+  /// The entry for `sql`, marked in use, or null when it is in use already.
+  Entry* take(sqlite3* db, const char* sql) {
+    Entry& e = entries_[sql];
+    if (e.busy) return nullptr;
+    if (e.stmt == nullptr && sqlite3_prepare_v2(db, sql, -1, &e.stmt, nullptr) != SQLITE_OK) {
+      sqlite3_finalize(e.stmt);
+      e.stmt = nullptr;
+      fail(db);
+    }
+    e.busy = true;
+    return &e;
+  }
+  /// Gives an entry from take() back, its statement reset and unbound.
+  static void give_back(Entry* e) {
+    sqlite3_reset(e->stmt);
+    sqlite3_clear_bindings(e->stmt);
+    e->busy = false;
+  }
+  void clear() {
+    for (auto& e : entries_) sqlite3_finalize(e.second.stmt);
+    entries_.clear();
+  }
+
+ private:
+  std::unordered_map<std::string, Entry> entries_;
+};
+
+// One prepared statement with positional binding; finalised, or given back
+// to the cache it came from.
 class Statement {
  public:
   Statement(sqlite3* db, const char* sql) : db_(db) {
     if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK) fail(db);
   }
-  ~Statement() { sqlite3_finalize(stmt_); }
+  Statement(sqlite3* db, StatementCache& cache, const char* sql) : db_(db), cached_(cache.take(db, sql)) {
+    if (cached_ != nullptr)
+      stmt_ = cached_->stmt;
+    else if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK)
+      fail(db);
+  }
+  ~Statement() {
+    if (cached_ != nullptr)
+      StatementCache::give_back(cached_);
+    else
+      sqlite3_finalize(stmt_);
+  }
   Statement(const Statement&) = delete;
   Statement& operator=(const Statement&) = delete;
 
@@ -96,6 +151,7 @@ class Statement {
   }
   sqlite3* db_;
   sqlite3_stmt* stmt_ = nullptr;
+  StatementCache::Entry* cached_ = nullptr;
   int arg_ = 0;
 };
 
@@ -190,6 +246,7 @@ std::string hex_upper(uint64_t n) {
 
 struct CompanyFile::Impl {
   Db db;
+  mutable StatementCache statements;  // goes before the connection closes
   int lock_fd = -1;
   int depth = 0;                 // nesting of Transactions
   std::vector<Record> changed;   // by the outermost Transaction, for the observer
@@ -200,12 +257,12 @@ struct CompanyFile::Impl {
   }
 
   std::string meta(const std::string& key) const {
-    Statement s(db.get(), "SELECT value FROM meta WHERE key = ?");
+    Statement s(db.get(), statements, "SELECT value FROM meta WHERE key = ?");
     s.bind(key);
     return s.step() ? s.text(0) : std::string();
   }
   void set_meta(const std::string& key, const std::string& value) {
-    Statement s(db.get(), "INSERT INTO meta(key, value) VALUES(?, ?) "
+    Statement s(db.get(), statements, "INSERT INTO meta(key, value) VALUES(?, ?) "
                           "ON CONFLICT(key) DO UPDATE SET value = excluded.value");
     s.bind(key).bind(value).run();
   }
@@ -335,7 +392,7 @@ void CompanyFile::set_settings(const Settings& settings) {
 }
 
 std::vector<Fault> CompanyFile::faults() const {
-  Statement s(impl_->db.get(),
+  Statement s(impl_->db.get(), impl_->statements,
               "SELECT request_number, hresult, description, request_name, status_code, status_message "
               "FROM faults ORDER BY seq");
   std::vector<Fault> out;
@@ -356,7 +413,7 @@ void CompanyFile::set_faults(const std::vector<Fault>& faults) {
   Transaction t(*this);
   exec(impl_->db.get(), "DELETE FROM faults");
   for (const Fault& f : faults) {
-    Statement s(impl_->db.get(),
+    Statement s(impl_->db.get(), impl_->statements,
                 "INSERT INTO faults(request_number, hresult, description, request_name, status_code, "
                 "status_message) VALUES(?, ?, ?, ?, ?, ?)");
     s.bind(f.request_number).bind(f.hresult).bind(f.description).bind(f.request_name)
@@ -366,7 +423,7 @@ void CompanyFile::set_faults(const std::vector<Fault>& faults) {
 }
 
 std::vector<Record> CompanyFile::records(const std::string& type) const {
-  Statement s(impl_->db.get(),
+  Statement s(impl_->db.get(), impl_->statements,
               (std::string("SELECT ") + kRecordColumns + " FROM records WHERE type = ? ORDER BY seq").c_str());
   s.bind(type);
   std::vector<Record> out;
@@ -378,7 +435,7 @@ std::vector<Record> CompanyFile::transactions(const std::string& type, const std
                                               const std::string& to) const {
   // Dates are "YYYY-MM-DD", so text order is date order; an open end is a
   // bound no date passes.
-  Statement s(impl_->db.get(),
+  Statement s(impl_->db.get(), impl_->statements,
               (std::string("SELECT ") + kRecordColumns +
                " FROM records WHERE type = ? AND txn_date <> '' AND txn_date >= ? AND txn_date <= ?"
                " ORDER BY seq")
@@ -395,7 +452,7 @@ std::vector<Record> CompanyFile::history(const std::vector<std::string>& types, 
   std::string sql = std::string("SELECT ") + kRecordColumns + " FROM records WHERE type IN (";
   for (std::size_t i = 0; i < types.size(); ++i) sql += i ? ", ?" : "?";
   sql += ") AND txn_date <> '' AND txn_date <= ? AND pending = 0 ORDER BY txn_date, seq";
-  Statement s(impl_->db.get(), sql.c_str());
+  Statement s(impl_->db.get(), impl_->statements, sql.c_str());
   for (const auto& t : types) s.bind(t);
   s.bind(to.empty() ? std::string("\x7f") : to);
   while (s.step()) out.push_back(read_record(s));
@@ -403,7 +460,7 @@ std::vector<Record> CompanyFile::history(const std::vector<std::string>& types, 
 }
 
 std::optional<Record> CompanyFile::find(const std::string& id) const {
-  Statement s(impl_->db.get(), (std::string("SELECT ") + kRecordColumns + " FROM records WHERE id = ?").c_str());
+  Statement s(impl_->db.get(), impl_->statements, (std::string("SELECT ") + kRecordColumns + " FROM records WHERE id = ?").c_str());
   s.bind(id);
   if (!s.step()) return std::nullopt;
   return read_record(s);
@@ -413,7 +470,7 @@ std::optional<Record> CompanyFile::find_by_name(const std::string& type, const s
   std::string sql = std::string("SELECT ") + kRecordColumns +
                     " FROM records WHERE full_name = ? AND txn_date = ''" +
                     (type.empty() ? "" : " AND type = ?") + " ORDER BY seq LIMIT 1";
-  Statement s(impl_->db.get(), sql.c_str());
+  Statement s(impl_->db.get(), impl_->statements, sql.c_str());
   s.bind(full_name);
   if (!type.empty()) s.bind(type);
   if (!s.step()) return std::nullopt;
@@ -421,7 +478,7 @@ std::optional<Record> CompanyFile::find_by_name(const std::string& type, const s
 }
 
 std::vector<Record> CompanyFile::all_records() const {
-  Statement s(impl_->db.get(), (std::string("SELECT ") + kRecordColumns + " FROM records ORDER BY seq").c_str());
+  Statement s(impl_->db.get(), impl_->statements, (std::string("SELECT ") + kRecordColumns + " FROM records ORDER BY seq").c_str());
   std::vector<Record> out;
   while (s.step()) out.push_back(read_record(s));
   return out;
@@ -466,7 +523,7 @@ int64_t CompanyFile::insert(Record& record) {
     throw StandInError(kUnexpected, "The identifier \"" + record.id + "\" of a " + record.type +
                                         " record is already in use.");
   }
-  Statement s(impl_->db.get(),
+  Statement s(impl_->db.get(), impl_->statements,
               "INSERT INTO records(type, id, full_name, txn_date, memo, pending, active, ret) "
               "VALUES(?, ?, ?, ?, ?, ?, ?, ?)");
   s.bind(record.type).bind(record.id).bind(record.full_name).bind(record.txn_date).bind(record.memo)
@@ -481,7 +538,7 @@ void CompanyFile::update(const Record& record) {
   Transaction t(*this);
   std::optional<Record> old = find(record.id);
   if (!old) throw StandInError(kUnexpected, "No record has the identifier \"" + record.id + "\".");
-  Statement s(impl_->db.get(),
+  Statement s(impl_->db.get(), impl_->statements,
               "UPDATE records SET type = ?, full_name = ?, txn_date = ?, memo = ?, pending = ?, active = ?, "
               "ret = ? WHERE id = ?");
   s.bind(record.type).bind(record.full_name).bind(record.txn_date).bind(record.memo)
@@ -499,11 +556,11 @@ bool CompanyFile::remove(const std::string& id) {
   std::optional<Record> old = find(id);
   if (!old) return false;
   {
-    Statement s(impl_->db.get(), "DELETE FROM records WHERE id = ?");
+    Statement s(impl_->db.get(), impl_->statements, "DELETE FROM records WHERE id = ?");
     s.bind(id).run();
   }
   {
-    Statement s(impl_->db.get(), "DELETE FROM data_ext_values WHERE object_id = ?");
+    Statement s(impl_->db.get(), impl_->statements, "DELETE FROM data_ext_values WHERE object_id = ?");
     s.bind(id).run();
   }
   impl_->changed.push_back(*old);
@@ -540,7 +597,7 @@ std::string CompanyFile::new_list_id() { return next_id("next_list_id", 0x800000
 std::string CompanyFile::new_txn_id() { return next_id("next_txn_id", 1); }
 
 std::vector<DataExtDef> CompanyFile::data_ext_defs() const {
-  Statement s(impl_->db.get(), "SELECT owner_id, name, type, assign_to FROM data_ext_defs ORDER BY seq");
+  Statement s(impl_->db.get(), impl_->statements, "SELECT owner_id, name, type, assign_to FROM data_ext_defs ORDER BY seq");
   std::vector<DataExtDef> out;
   while (s.step()) out.push_back({s.text(0), s.text(1), s.text(2), split_lines(s.text(3))});
   return out;
@@ -548,7 +605,7 @@ std::vector<DataExtDef> CompanyFile::data_ext_defs() const {
 
 void CompanyFile::add_data_ext_def(const DataExtDef& def) {
   Transaction t(*this);
-  Statement s(impl_->db.get(), "INSERT INTO data_ext_defs(owner_id, name, type, assign_to) VALUES(?, ?, ?, ?)");
+  Statement s(impl_->db.get(), impl_->statements, "INSERT INTO data_ext_defs(owner_id, name, type, assign_to) VALUES(?, ?, ?, ?)");
   s.bind(def.owner_id).bind(def.name).bind(def.type).bind(join_lines(def.assign_to));
   const int rc = s.step_code();
   if (rc == SQLITE_CONSTRAINT_UNIQUE) {
@@ -561,11 +618,11 @@ void CompanyFile::add_data_ext_def(const DataExtDef& def) {
 
 bool CompanyFile::remove_data_ext_def(const std::string& owner_id, const std::string& name) {
   Transaction t(*this);
-  Statement s(impl_->db.get(), "DELETE FROM data_ext_defs WHERE owner_id = ? AND name = ?");
+  Statement s(impl_->db.get(), impl_->statements, "DELETE FROM data_ext_defs WHERE owner_id = ? AND name = ?");
   s.bind(owner_id).bind(name).run();
   if (sqlite3_changes(impl_->db.get()) == 0) return false;
   // The values go with their definition.
-  Statement v(impl_->db.get(), "DELETE FROM data_ext_values WHERE owner_id = ? AND name = ?");
+  Statement v(impl_->db.get(), impl_->statements, "DELETE FROM data_ext_values WHERE owner_id = ? AND name = ?");
   v.bind(owner_id).bind(name).run();
   t.commit();
   return true;
@@ -580,7 +637,7 @@ std::vector<DataExtValue> CompanyFile::data_ext_values(const std::string& object
     sql += ")";
   }
   sql += " ORDER BY seq";
-  Statement s(impl_->db.get(), sql.c_str());
+  Statement s(impl_->db.get(), impl_->statements, sql.c_str());
   s.bind(object_id);
   for (const auto& o : owners) s.bind(o);
   std::vector<DataExtValue> out;
@@ -590,7 +647,7 @@ std::vector<DataExtValue> CompanyFile::data_ext_values(const std::string& object
 
 void CompanyFile::set_data_ext_value(const DataExtValue& value) {
   Transaction t(*this);
-  Statement s(impl_->db.get(),
+  Statement s(impl_->db.get(), impl_->statements,
               "INSERT INTO data_ext_values(owner_id, name, object_id, type, value) VALUES(?, ?, ?, ?, ?) "
               "ON CONFLICT(object_id, owner_id, name) DO UPDATE SET type = excluded.type, value = excluded.value");
   s.bind(value.owner_id).bind(value.name).bind(value.object_id).bind(value.type).bind(value.value).run();
@@ -600,7 +657,7 @@ void CompanyFile::set_data_ext_value(const DataExtValue& value) {
 void CompanyFile::set_observer(Observer observer) { impl_->observer = std::move(observer); }
 
 int64_t CompanyFile::outside_version() const {
-  Statement s(impl_->db.get(), "PRAGMA data_version");
+  Statement s(impl_->db.get(), impl_->statements, "PRAGMA data_version");
   return s.step() ? s.integer(0) : 0;
 }
 
