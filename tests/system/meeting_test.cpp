@@ -371,3 +371,67 @@ TEST_F(ValuationAndRemoval, StatusRefusalOfEachRequestNameOfARemovalFailsItAndAR
     }
   }
 }
+
+// A full removal stopped at any of its requests, its resets included: while
+// any of our adjustments is left the file reads as valued, so the removal is
+// offered again; stopped between its resets, it reads as started on its start
+// day with nothing valued (all adjustments are gone by then) or as never
+// valued. Either way the next step the programs offer ends in the books of a
+// clean run.
+TEST_F(ValuationAndRemoval, FullRemovalStoppedAtAnyRequestLeavesAFileThatReadsAsItIs) {
+  const std::string logPath = std::string(getenv("XDG_DATA_HOME")) + "/Corvane/qbevent.log";
+  size_t requests = 0;
+  {
+    const std::string qbw = systest::MakeCompany(env_, "counted", systest::Fixture(kFixture));
+    ValueUpTo(qbw, 12);
+    auto removal = OpenRemoval(qbw);
+    ASSERT_EQ(1, removal->RemoveAllValuation()) << removal->m_strError;
+    removal.reset();
+    requests = systest::Requests(testenv::read_file(logPath)).size();
+  }
+  // opening, the adjustments' query, seven deletes, three resets
+  ASSERT_EQ(2u + 1u + 7u + 3u, requests);
+
+  int started = 0;
+  for (size_t n = 1; n <= requests; ++n) {
+    SCOPED_TRACE("request " + std::to_string(n) + " of the removal fails");
+    const std::string qbw = systest::MakeCompany(env_, "faulty", systest::Fixture(kFixture));
+    ValueUpTo(qbw, 12);
+    qbstandin::Fault fault;
+    fault.request_number = static_cast<int>(n);
+    fault.hresult = static_cast<int32_t>(0x80040400u);
+    fault.description = "The request processor was interrupted.";
+    qbstandin::CompanyFile(qbw).set_faults({fault});
+    {
+      CStrikelDoc removal;
+      EXPECT_FALSE(removal.OpenCompanyFile(qbw.c_str()) == 1 && removal.RemoveAllValuation() == 1);
+    }
+    qbstandin::CompanyFile(qbw).set_faults({});
+
+    bool valued = false, hasStart = false;
+    {
+      auto removal = OpenRemoval(qbw);
+      valued = removal->m_pStartDate != nullptr && removal->m_pLastUpToDate != nullptr;
+      hasStart = removal->m_pStartDate != nullptr;
+      if (valued) {
+        ASSERT_EQ(1, removal->RemoveAllValuation()) << removal->m_strError;
+        hasStart = false;
+      }
+    }
+    const systest::Books left = systest::ReadBooks(qbw, kDays);
+    EXPECT_TRUE(left.adjustments.empty()) << systest::Describe(left);
+    if (hasStart) {
+      // started on the 6th, nothing valued: the valuation resumes there
+      ++started;
+      ValueUpTo(qbw, 12);
+    } else {
+      ValueFreshly(qbw, 6, 12);
+    }
+    const systest::Books again = systest::ReadBooks(qbw, kDays);
+    EXPECT_EQ(clean_.valuation, again.valuation) << systest::Difference(clean_, again);
+    EXPECT_EQ(clean_.adjustments, again.adjustments) << systest::Difference(clean_, again);
+    EXPECT_EQ(clean_.buildValues, again.buildValues);
+  }
+  // only a stop between the reset of the last valued day and of the start
+  EXPECT_EQ(1, started);
+}
