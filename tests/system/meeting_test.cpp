@@ -435,3 +435,37 @@ TEST_F(ValuationAndRemoval, FullRemovalStoppedAtAnyRequestLeavesAFileThatReadsAs
   // only a stop between the reset of the last valued day and of the start
   EXPECT_EQ(1, started);
 }
+
+// The valuation program and the removal tool judge QuickBooks' answer to a
+// store by one rule: a warning says the value was stored, an error that it
+// was not. (The stand-in answers a faulted request without running it, so
+// only the programs' verdicts are compared here, not the file.)
+TEST_F(ValuationAndRemoval, BothProgramsJudgeAStoreByTheSameRule) {
+  struct {
+    int code;
+    bool accepted;
+  } const cases[] = {{530, true}, {3170, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE("status " + std::to_string(c.code));
+    const std::string qbw = systest::MakeCompany(env_, "rule" + std::to_string(c.code), systest::Fixture(kFixture));
+    ValueUpTo(qbw, 9);
+    qbstandin::Fault fault;
+    fault.request_name = "DataExtModRq";
+    fault.status_code = c.code;
+    fault.status_message = "QuickBooks says " + std::to_string(c.code) + ".";
+    qbstandin::CompanyFile(qbw).set_faults({fault});
+    {
+      auto doc = OpenValuation(qbw);
+      const CTime upTo(2024, 5, 10, 23, 59, 59);
+      EXPECT_EQ(c.accepted, doc->Process(&upTo) == TRUE) << doc->m_strError;
+    }
+    {
+      auto removal = OpenRemoval(qbw);
+      EXPECT_EQ(c.accepted, removal->RemoveValuationAfter(CStrikelDoc::EndOfDay(CTime(2024, 5, 8, 12, 0, 0))) == 1)
+          << removal->m_strError;
+      if (!c.accepted) {
+        EXPECT_EQ(fault.status_message, std::string(removal->m_strError));
+      }
+    }
+  }
+}

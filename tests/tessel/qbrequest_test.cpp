@@ -86,6 +86,40 @@ TEST_F(QbRequestBaseTest, StatusGettersBeforeAfterFailureAndWithoutStatusCode) {
   EXPECT_STREQ("", qb_.GetStatusMessage());
 }
 
+// Whether QuickBooks took a request is one rule for every store and query:
+// an error severity refuses; information, warnings and a reply without a
+// severity pass; no reply at all is no acceptance.
+TEST_F(QbRequestBaseTest, OnlyAnErrorSeverityRefusesARequest) {
+  EXPECT_FALSE(qb_.IsAccepted());  // nothing sent yet
+  struct {
+    const char* attributes;
+    bool accepted;
+  } const cases[] = {
+      {scripted::kOk, true},
+      {"statusCode=\"1\" statusSeverity=\"Info\" statusMessage=\"no match\"", true},
+      {"statusCode=\"530\" statusSeverity=\"Warn\" statusMessage=\"partly\"", true},
+      {"statusCode=\"3100\" statusMessage=\"no severity\"", true},
+      {"statusCode=\"3180\" statusSeverity=\"Error\" statusMessage=\"not saved\"", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.attributes);
+    qb_.answer(reply("DataExtDefDelRs", c.attributes));
+    qb_.DeleteOwnDataExtDef("StartDate");
+    EXPECT_EQ(c.accepted, qb_.IsAccepted() != FALSE);
+    if (c.accepted) {
+      EXPECT_NO_THROW(qb_.ThrowIfRefused());
+    } else {
+      try {
+        qb_.ThrowIfRefused();
+        FAIL() << "no exception";
+      } catch (CQbException e) {
+        EXPECT_STREQ("not saved", e.GetErrorMessage());
+        EXPECT_EQ(3180, e.GetStatusCode());
+      }
+    }
+  }
+}
+
 TEST_F(QbRequestBaseTest, UnparsableReplyThrowsAndLeavesNoReply) {
   qb_.answer(reply("CustomerQueryRs", scripted::kOk));
   delete qb_.QueryCustomer(nullptr);
