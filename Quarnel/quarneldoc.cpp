@@ -86,7 +86,8 @@ CQuarnelDoc::CQuarnelDoc()
       m_bLogOpen(0),
       m_bLogging(1),
       m_bWriting(1),
-      m_bReportWriteFailed(0)
+      m_bReportWriteFailed(0),
+      m_nLogBatch(0)
 {
     m_strEdition = GetRegValue("Edition");
     m_strDataFolder = MakeProgramFolder(CSIDL_APPDATA, "Quarnel");

@@ -181,6 +181,21 @@ public:
                             const CStringArray& values);
     void LogNewItemValues(CQuarnelItemList* pItems);
 
+    // While one lives, the lines logged are kept and written to the log in
+    // one piece when the outermost one ends: a log line costs the system a
+    // write of its own otherwise.
+    class CLogBatch
+    {
+    public:
+        explicit CLogBatch(CQuarnelDoc* pDoc);
+        ~CLogBatch();
+
+    private:
+        CQuarnelDoc* m_pDoc;
+        CLogBatch(const CLogBatch&);
+        CLogBatch& operator=(const CLogBatch&);
+    };
+
     // ---- Unit-of-measure sets (uomset.cpp)
 
     void LoadUnitOfMeasureSets();
@@ -246,6 +261,11 @@ private:
 
     /// A write to the run's report failed; the run reports it at its end.
     int m_bReportWriteFailed;
+    /// Nesting of CLogBatch, and the lines logged while one lives.
+    int m_nLogBatch;
+    CString m_strLogBatch;
+    /// Writes the text to the log; a failed write is ignored.
+    void WriteLog(const CString& text);
 
     CQuarnelDoc(const CQuarnelDoc&);
     CQuarnelDoc& operator=(const CQuarnelDoc&);

@@ -317,6 +317,7 @@ BOOL CQuarnelDoc::LoadQbValuation(CQuarnelItemList* pList, const CTime* pDate, c
         pValue.reset(pReport->GetColumnByType("ValueOnHand"));
     }
 
+    CLogBatch batch(this);
     LogLine("-- From Inventory Report %s\n", (LPCTSTR)FormatShownDate(*pDate));
     LogLine("Item Qty Cost\n");
     for (int i = 0; i < nRows; i++) {

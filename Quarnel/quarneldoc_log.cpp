@@ -59,18 +59,43 @@ void CQuarnelDoc::LogLine(const char* pszFormat, ...)
     va_start(args, pszFormat);
     line.FormatV(pszFormat, args);
     va_end(args);
+    if (m_nLogBatch > 0)
+        m_strLogBatch += line;
+    else
+        WriteLog(line);
+}
+
+void CQuarnelDoc::WriteLog(const CString& text)
+{
+    if (text.IsEmpty() || !m_fileLog.IsOpen())
+        return;
     try {
-        m_fileLog.Write((LPCTSTR)line, (UINT)line.GetLength());
+        m_fileLog.Write((LPCTSTR)text, (UINT)text.GetLength());
     } catch (CFileException* e) {
         // Logging never changes the outcome of a run.
         e->Delete();
     }
 }
 
+CQuarnelDoc::CLogBatch::CLogBatch(CQuarnelDoc* pDoc) : m_pDoc(pDoc)
+{
+    m_pDoc->m_nLogBatch++;
+}
+
+CQuarnelDoc::CLogBatch::~CLogBatch()
+{
+    if (--m_pDoc->m_nLogBatch > 0)
+        return;
+    const CString text = m_pDoc->m_strLogBatch;
+    m_pDoc->m_strLogBatch.Empty();
+    m_pDoc->WriteLog(text);
+}
+
 void CQuarnelDoc::LogDaySales(CQbObjectList* pInvoices, CQbObjectList* pSalesReceipts, CQbObjectList* pCreditMemos)
 {
     if (!IsLogOn())
         return;
+    CLogBatch batch(this);
     static const struct {
         const char* pszHeading;
         const char* pszLine;
@@ -119,6 +144,7 @@ void CQuarnelDoc::LogInventoryAdjustments(CQbObjectList* pAdjustments)
 {
     if (!IsLogOn() || pAdjustments == NULL || pAdjustments->GetSize() == 0)
         return;
+    CLogBatch batch(this);
     LogLine("---------------------\n");
     for (INT_PTR i = 0; i < pAdjustments->GetSize(); i++) {
         CQbObject* pRecord = pAdjustments->GetAt(i);
@@ -149,6 +175,7 @@ void CQuarnelDoc::LogReceipts(CQbObjectList* pRecords, const char* pszKind)
 {
     if (!IsLogOn() || pRecords == NULL || pRecords->GetSize() == 0)
         return;
+    CLogBatch batch(this);
     LogLine("---------------------\n");
     for (INT_PTR i = 0; i < pRecords->GetSize(); i++) {
         CQbObject* pRecord = pRecords->GetAt(i);
@@ -190,6 +217,7 @@ void CQuarnelDoc::LogBuilds()
 {
     if (!IsLogOn() || m_pBuilds == NULL || m_pBuilds->GetSize() == 0)
         return;
+    CLogBatch batch(this);
     LogLine("---------------------\n");
     for (INT_PTR i = 0; i < m_pBuilds->GetSize(); i++) {
         CQbObject* pBuild = m_pBuilds->GetAt(i);
@@ -216,6 +244,7 @@ void CQuarnelDoc::LogValueAdjustment(const char* pszAccount, const char* pszCust
 {
     if (!IsLogOn() || names.GetSize() == 0)
         return;
+    CLogBatch batch(this);
     if (pszCustomer != NULL)
         LogLine("-- Value adjust account %s for customer %s\n", pszAccount != NULL ? pszAccount : "", pszCustomer);
     else
@@ -229,6 +258,7 @@ void CQuarnelDoc::LogNewItemValues(CQuarnelItemList* pItems)
 {
     if (!IsLogOn() || pItems == NULL)
         return;
+    CLogBatch batch(this);
     LogLine("-- New item value\n");
     LogLine("Item Cost Account\n");
     for (INT_PTR i = 0; i < pItems->GetSize(); i++) {

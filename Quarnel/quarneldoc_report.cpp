@@ -81,12 +81,15 @@ void CQuarnelDoc::WriteReport(CQuarnelItemList* pItems, const CTime& day)
 {
     if (pItems == NULL)
         return;
+    // The day's section is written in one piece: a write per line costs the
+    // system a call each.
+    CString text;
     CString line;
     line.Format("\"FIFO Valuation on %s\"\n", (LPCTSTR)FormatShownDate(day));
-    WriteReportLine(line);
-    WriteReportLine("\"(List of items and the list of most recent transactions of their receiving)\"\n\n");
-    WriteReportLine("\"Item\",\"Qty\",\"QB Value\",\"FIFO Value\"\n");
-    WriteReportLine("\"\",\"\",\"\",\"\",\"Txn Type\",\"Ref Number\",\"Txn Date\",\"Qty\",\"Item Cost\"\n");
+    text += line;
+    text += "\"(List of items and the list of most recent transactions of their receiving)\"\n\n";
+    text += "\"Item\",\"Qty\",\"QB Value\",\"FIFO Value\"\n";
+    text += "\"\",\"\",\"\",\"\",\"Txn Type\",\"Ref Number\",\"Txn Date\",\"Qty\",\"Item Cost\"\n";
 
     for (INT_PTR i = 0; i < pItems->GetSize(); i++) {
         CQuarnelItem* pItem = pItems->GetAt(i);
@@ -97,7 +100,7 @@ void CQuarnelDoc::WriteReport(CQuarnelItemList* pItems, const CTime& day)
         else
             line.Format("\"%s\",%.2f,%.2f,\"N/A\"\n", (LPCTSTR)CsvText(pItem->m_strName), (double)pItem->m_fQbQty,
                         (double)pItem->m_fQbValue);
-        WriteReportLine(line);
+        text += line;
         if (bNegative || pItem->m_pLots == NULL)
             continue;
         for (INT_PTR j = 0; j < pItem->m_pLots->GetSize(); j++) {
@@ -106,8 +109,9 @@ void CQuarnelDoc::WriteReport(CQuarnelItemList* pItems, const CTime& day)
                         (LPCTSTR)CsvText(pLot->m_strTxnType), (LPCTSTR)CsvText(pLot->m_strRefNumber),
                         pLot->m_date.GetYear(), pLot->m_date.GetMonth(), pLot->m_date.GetDay(), (double)pLot->m_fQty,
                         (double)pLot->m_fUnitCost);
-            WriteReportLine(line);
+            text += line;
         }
     }
-    WriteReportLine("\n\n\n");
+    text += "\n\n\n";
+    WriteReportLine(text);
 }

@@ -59,11 +59,13 @@ void CQbEventLog::Write(const char* text)
 {
     if (!m_bEnabled || !m_bFileOpen || text == NULL)
         return;
-    CString stamp = CTime::GetCurrentTime().Format("%H:%M:%S, %B %d, %Y ");
+    // One write for the whole entry: replies run to megabytes, and the file
+    // is written through to the system at every call.
+    CString entry = CTime::GetCurrentTime().Format("%H:%M:%S, %B %d, %Y ");
+    entry += text;
+    entry += "\n";
     try {
-        m_file.Write((const char*)stamp, stamp.GetLength());
-        m_file.Write(text, (UINT)strlen(text));
-        m_file.Write("\n", 1);
+        m_file.Write((const char*)entry, entry.GetLength());
     } catch (CFileException* e) {
         // A full disk ends the log, not the request it records.
         e->Delete();
