@@ -3,11 +3,13 @@
 // hold pointers they do not own: removing or clearing never deletes what they
 // point at (a subclass that owns its elements deletes them itself).
 //
-// Out-of-range access is defined in every build: GetAt gives null, SetAt does
-// nothing, ElementAt and operator[] give a scratch slot that is not part of
-// the array (set to null on each such use). Growth past the end (InsertAt,
-// SetAtGrow, SetSize) fills with null, as the class library does; the report
-// parser relies on inserting at an index beyond the end.
+// Out-of-range access is defined: GetAt gives null, SetAt does nothing,
+// ElementAt and operator[] give a scratch slot that is not part of the array
+// (set to null on each such use). Builds without NDEBUG assert on it first,
+// as the class library's debug builds do (afxarray.h lists what asserts).
+// Growth past the end (InsertAt, SetAtGrow, SetSize) fills with null, as the
+// class library does; the report parser relies on inserting at an index
+// beyond the end.
 
 #include "platform/afx/afxobj.h"
 #include "platform/afx/afxarray.h"

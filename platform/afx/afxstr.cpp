@@ -44,10 +44,12 @@ CString& CString::operator=(char ch) {
 }
 
 char CString::GetAt(int nIndex) const {
+  ASSERT(nIndex >= 0 && nIndex <= GetLength());  // the terminating NUL may be read
   return (nIndex >= 0 && nIndex < GetLength()) ? s_[static_cast<size_t>(nIndex)] : '\0';
 }
 
 void CString::SetAt(int nIndex, char ch) {
+  ASSERT(nIndex >= 0 && nIndex < GetLength());
   if (nIndex >= 0 && nIndex < GetLength()) s_[static_cast<size_t>(nIndex)] = ch;
 }
 
@@ -80,6 +82,7 @@ int CString::CompareNoCase(LPCSTR psz) const {
 }
 
 int CString::Find(char ch, int nStart) const {
+  ASSERT(nStart >= 0);
   if (nStart < 0) nStart = 0;
   if (nStart >= GetLength()) return -1;
   size_t p = s_.find(ch, static_cast<size_t>(nStart));
@@ -87,6 +90,7 @@ int CString::Find(char ch, int nStart) const {
 }
 
 int CString::Find(LPCSTR pszSub, int nStart) const {
+  ASSERT(nStart >= 0);
   if (nStart < 0) nStart = 0;
   if (nStart > GetLength()) return -1;
   size_t p = s_.find(or_empty(pszSub), static_cast<size_t>(nStart));
@@ -286,6 +290,7 @@ LPTSTR CString::GetBuffer(int nMinBufLength) {
 }
 
 void CString::ReleaseBuffer(int nNewLength) {
+  ASSERT(nNewLength >= -1 && nNewLength <= GetLength());
   if (nNewLength < 0 || static_cast<size_t>(nNewLength) > s_.size()) {
     nNewLength = static_cast<int>(std::strlen(s_.c_str()));
   }

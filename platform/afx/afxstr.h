@@ -3,6 +3,10 @@
 // here) and its string array. Positions and counts are byte positions; an
 // index or count out of range is clamped as the class library does (written
 // at each operation below), never undefined.
+//
+// Where the class library asserts on a position, so does this one in builds
+// without NDEBUG (marked "asserts" below); release builds keep the outcome
+// written there. The string array asserts as the other arrays do (afxarray.h).
 
 #include "platform/afx/afxarray.h"
 #include "platform/afx/afxobj.h"
@@ -42,8 +46,10 @@ class CString {
   void Empty() { s_.clear(); }
 
   /// The byte at nIndex; '\0' when nIndex is outside [0, GetLength()).
+  /// Asserts outside [0, GetLength()]: the terminating NUL may be read.
   char GetAt(int nIndex) const;
-  /// Replaces the byte at nIndex; does nothing outside [0, GetLength()).
+  /// Replaces the byte at nIndex; does nothing (asserts) outside
+  /// [0, GetLength()).
   void SetAt(int nIndex, char ch);
   char operator[](int nIndex) const { return GetAt(nIndex); }
 
@@ -64,7 +70,7 @@ class CString {
   int Collate(LPCSTR psz) const { return Compare(psz); }
 
   /// Position of the first ch (or sub) at or after nStart, or -1. A negative
-  /// nStart counts as 0; nStart beyond the end finds nothing. An empty sub is
+  /// nStart counts as 0 (asserts); nStart beyond the end finds nothing. An empty sub is
   /// found at nStart when nStart <= GetLength().
   int Find(char ch, int nStart = 0) const;
   int Find(LPCSTR pszSub, int nStart = 0) const;
@@ -133,7 +139,7 @@ class CString {
   LPTSTR GetBuffer(int nMinBufLength);
   LPTSTR GetBuffer() { return GetBuffer(0); }
   /// Ends the buffer: the length becomes nNewLength, or up to the first NUL
-  /// when nNewLength is -1 (or out of the buffer's range).
+  /// when nNewLength is -1 (or out of the buffer's range, which asserts).
   void ReleaseBuffer(int nNewLength = -1);
   /// A buffer of exactly nNewLength bytes (new bytes are NUL); the length is
   /// nNewLength until ReleaseBuffer says otherwise.
@@ -177,6 +183,7 @@ CDumpContext& operator<<(CDumpContext& dc, const CString& s);
 /// An array of strings. Out-of-range access never is undefined: GetAt gives
 /// the empty string, SetAt does nothing, ElementAt and operator[] give a
 /// scratch string that is not part of the array (cleared on each such use).
+/// Builds without NDEBUG assert on it first (afxarray.h lists what asserts).
 /// Element references (ElementAt, operator[], GetData) are valid until the
 /// array next changes its size.
 class CStringArray : public CObject {

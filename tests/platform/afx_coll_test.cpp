@@ -11,6 +11,11 @@
 
 namespace {
 
+// What a failed assertion prints. An index the class library asserts on stops
+// a build without NDEBUG there; a release build gives the defined outcome,
+// which EXPECT_DEBUG_DEATH checks by running the statement.
+const char kAsserts[] = "Assertion .* failed";
+
 class Shape : public CObject {
   DECLARE_DYNAMIC(Shape)
 };
@@ -39,8 +44,8 @@ TEST(CObArray, InsertBeyondTheEndGrowsWithNulls) {
   EXPECT_EQ(&c2, a[1]);
   EXPECT_EQ(&c2, a[2]);
   EXPECT_EQ(&c1, a[4]);
-  a.InsertAt(-1, &c1);  // negative: nothing
-  a.InsertAt(0, &c1, 0);
+  EXPECT_DEBUG_DEATH(a.InsertAt(-1, &c1), kAsserts);  // negative: nothing
+  EXPECT_DEBUG_DEATH(a.InsertAt(0, &c1, 0), kAsserts);  // no elements: nothing
   EXPECT_EQ(5, a.GetSize());
   a.SetAtGrow(7, &c1);
   EXPECT_EQ(8, a.GetSize());
@@ -53,23 +58,32 @@ TEST(CPtrArray, RemoveAtClampsAndNeverTouchesTheElements) {
   struct {
     INT_PTR index, count;
     const char* left;  // the values still in the array
+    bool asserts;      // reaches outside the array
   } const cases[] = {
-      {0, 1, "12345"},
-      {2, 2, "0145"},
-      {4, 10, "0123"},  // count past the end stops at the end
-      {6, 1, "012345"},  // index past the end: nothing
-      {-1, 1, "012345"},
-      {1, 0, "012345"},
-      {0, 6, ""},
+      {0, 1, "12345", false},
+      {2, 2, "0145", false},
+      {4, 10, "0123", true},  // count past the end stops at the end
+      {6, 1, "012345", true},  // index past the end: nothing
+      {-1, 1, "012345", true},
+      {1, 0, "012345", false},
+      {6, 0, "012345", false},
+      {0, 6, "", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string("remove ") + std::to_string(c.index) + "," + std::to_string(c.count));
     CPtrArray a;
     for (int& x : v) a.Add(&x);
-    a.RemoveAt(c.index, c.count);
-    std::string left;
-    for (INT_PTR i = 0; i < a.GetSize(); ++i) left += std::to_string(*static_cast<int*>(a[i]));
-    EXPECT_EQ(c.left, left);
+    auto remove = [&] {
+      a.RemoveAt(c.index, c.count);
+      std::string left;
+      for (INT_PTR i = 0; i < a.GetSize(); ++i) left += std::to_string(*static_cast<int*>(a[i]));
+      EXPECT_EQ(c.left, left);
+    };
+    if (c.asserts) {
+      EXPECT_DEBUG_DEATH(remove(), kAsserts);
+    } else {
+      remove();
+    }
   }
 }
 
@@ -78,12 +92,18 @@ TEST(CPtrArray, OutOfRangeAccessIsDefined) {
   CPtrArray a;
   EXPECT_EQ(0, a.Add(&x));
   EXPECT_EQ(1, a.Add(&y));
-  EXPECT_EQ(nullptr, a.GetAt(2));
-  EXPECT_EQ(nullptr, a.GetAt(-1));
-  a.SetAt(2, &x);  // no growth through SetAt
-  EXPECT_EQ(2, a.GetSize());
-  a.ElementAt(5) = &y;  // a scratch slot
-  EXPECT_EQ(nullptr, a.ElementAt(5));
+  const CPtrArray& ca = a;
+  EXPECT_DEBUG_DEATH(EXPECT_EQ(nullptr, a.GetAt(2)), kAsserts);
+  EXPECT_DEBUG_DEATH(EXPECT_EQ(nullptr, a.GetAt(-1)), kAsserts);
+  EXPECT_DEBUG_DEATH(EXPECT_EQ(nullptr, ca[2]), kAsserts);
+  EXPECT_DEBUG_DEATH(a.SetAt(2, &x), kAsserts);  // no growth through SetAt
+  EXPECT_DEBUG_DEATH(a.SetAtGrow(-1, &x), kAsserts);  // nothing
+  EXPECT_DEBUG_DEATH(
+      {
+        a.ElementAt(5) = &y;  // a scratch slot
+        EXPECT_EQ(nullptr, a[5]);
+      },
+      kAsserts);
   EXPECT_EQ(2, a.GetSize());
   CPtrArray b;
   b.Add(&y);
@@ -93,8 +113,12 @@ TEST(CPtrArray, OutOfRangeAccessIsDefined) {
   EXPECT_EQ(4, a.GetSize());
   a.SetSize(1);
   EXPECT_EQ(1, a.GetSize());
-  a.SetSize(-3);
-  EXPECT_TRUE(a.IsEmpty());
+  EXPECT_DEBUG_DEATH(
+      {
+        a.SetSize(-3);
+        EXPECT_TRUE(a.IsEmpty());
+      },
+      kAsserts);
 }
 
 TEST(CMapStringToString, IterationVisitsEveryPairOnceEvenWhileRemoving) {

@@ -10,6 +10,11 @@
 
 namespace {
 
+// What a failed assertion prints. A position the class library asserts on
+// stops a build without NDEBUG there; a release build gives the defined
+// outcome, which EXPECT_DEBUG_DEATH checks by running the statement.
+const char kAsserts[] = "Assertion .* failed";
+
 TEST(CStringSlices, OutOfRangeCountsClampLikeTheClassLibrary) {
   const CString s("abcdef");
   struct {
@@ -52,7 +57,6 @@ TEST(CStringFind, PositionsAndStartsAtTheEdges) {
       {s.Find('-', 2), 3, "start after a match"},
       {s.Find('-', 4), -1, "none after start"},
       {s.Find('-', 50), -1, "start past the end"},
-      {s.Find('-', -7), 1, "negative start counts as 0"},
       {s.Find('x'), -1, "missing char"},
       {s.Find("b-c"), 2, "substring"},
       {s.Find("-", 2), 3, "substring after start"},
@@ -68,6 +72,9 @@ TEST(CStringFind, PositionsAndStartsAtTheEdges) {
     SCOPED_TRACE(c.why);
     EXPECT_EQ(c.want, c.got);
   }
+  // A negative start asserts; released, it counts as 0.
+  EXPECT_DEBUG_DEATH(EXPECT_EQ(1, s.Find('-', -7)), kAsserts);
+  EXPECT_DEBUG_DEATH(EXPECT_EQ(2, s.Find("b", -1)), kAsserts);
 }
 
 TEST(CStringReplace, CountsAndDoesNotRescanInsertedText) {
@@ -117,11 +124,19 @@ TEST(CStringEdit, InsertAndDeleteClampTheirPositions) {
   EXPECT_STREQ("aXbc", s);
   EXPECT_EQ(4, s.Delete(1, -2));
   s.SetAt(1, 'x');
-  s.SetAt(10, 'y');  // outside: nothing
   EXPECT_STREQ("axbc", s);
-  EXPECT_EQ('\0', s.GetAt(4));
-  EXPECT_EQ('\0', s[-1]);
+  EXPECT_EQ('\0', s.GetAt(4));  // the terminating NUL
   EXPECT_EQ('c', s[3]);
+}
+
+TEST(CStringEdit, ByteAccessOutsideTheStringAsserts) {
+  CString s("abc");
+  EXPECT_DEBUG_DEATH(s.SetAt(3, 'y'), kAsserts);  // released: nothing
+  EXPECT_DEBUG_DEATH(s.SetAt(-1, 'y'), kAsserts);
+  EXPECT_STREQ("abc", s);
+  EXPECT_DEBUG_DEATH(EXPECT_EQ('\0', s.GetAt(4)), kAsserts);
+  EXPECT_DEBUG_DEATH(EXPECT_EQ('\0', s[-1]), kAsserts);
+  EXPECT_DEBUG_DEATH(EXPECT_EQ('\0', CString().GetAt(1)), kAsserts);
 }
 
 TEST(CStringFormat, PrintfSemanticsAtAnyLength) {
@@ -217,6 +232,15 @@ TEST(CStringBuffer, ReleaseBufferSetsTheLength) {
   p[3] = 'z';
   s.ReleaseBuffer(4);
   EXPECT_STREQ("heyz", s);
+  // A length beyond the buffer asserts; released, it ends at the first NUL.
+  p = s.GetBuffer(8);
+  p[2] = '\0';
+  EXPECT_DEBUG_DEATH(
+      {
+        s.ReleaseBuffer(9);
+        EXPECT_STREQ("he", s);
+      },
+      kAsserts);
 }
 
 TEST(CStringArray, GrowsOnInsertBeyondTheEndWithEmptyStrings) {
@@ -230,13 +254,8 @@ TEST(CStringArray, GrowsOnInsertBeyondTheEndWithEmptyStrings) {
   EXPECT_EQ(6, a.GetCount());
   EXPECT_EQ(5, a.GetUpperBound());
   EXPECT_EQ(6, a.Add("sixth"));
-  a.RemoveAt(3, 99);  // count past the end
+  a.RemoveAt(3, 4);
   EXPECT_EQ(3, a.GetSize());
-  EXPECT_STREQ("", a.GetAt(10));  // outside: empty
-  a.SetAt(10, "lost");             // outside: nothing
-  a.ElementAt(-1) = "scratch";     // not part of the array
-  EXPECT_EQ(3, a.GetSize());
-  EXPECT_STREQ("", a.GetAt(-1));
   CStringArray b;
   b.Add("x");
   b.Append(b);  // appending itself
@@ -244,6 +263,41 @@ TEST(CStringArray, GrowsOnInsertBeyondTheEndWithEmptyStrings) {
   a.Copy(b);
   EXPECT_EQ(2, a.GetSize());
   EXPECT_STREQ("x", a[1]);
+}
+
+// Outside the array each access asserts; released, each has the outcome
+// written beside it.
+TEST(CStringArray, AccessOutsideTheArrayAsserts) {
+  CStringArray a;
+  a.Add("one");
+  a.Add("two");
+  const CStringArray& ca = a;
+  EXPECT_DEBUG_DEATH(EXPECT_STREQ("", a.GetAt(2)), kAsserts);  // empty
+  EXPECT_DEBUG_DEATH(EXPECT_STREQ("", ca[-1]), kAsserts);
+  EXPECT_DEBUG_DEATH(a.SetAt(10, "lost"), kAsserts);  // nothing
+  EXPECT_DEBUG_DEATH(a.InsertAt(-1, "x"), kAsserts);
+  EXPECT_DEBUG_DEATH(a.SetAtGrow(-1, "x"), kAsserts);
+  EXPECT_DEBUG_DEATH(
+      {
+        a.ElementAt(-1) = "scratch";  // not part of the array
+        EXPECT_STREQ("", a[5]);       // and emptied on the next such use
+      },
+      kAsserts);
+  ASSERT_EQ(2, a.GetSize());
+  EXPECT_STREQ("one", a[0]);
+  EXPECT_STREQ("two", a[1]);
+  EXPECT_DEBUG_DEATH(
+      {
+        a.RemoveAt(1, 99);  // up to the end
+        EXPECT_EQ(1, a.GetSize());
+      },
+      kAsserts);
+  EXPECT_DEBUG_DEATH(
+      {
+        a.SetSize(-1);  // counts as 0
+        EXPECT_TRUE(a.IsEmpty());
+      },
+      kAsserts);
 }
 
 }  // namespace
