@@ -12,7 +12,9 @@ XERCES_CPP_NAMESPACE_USE
 
 namespace {
 
-// The processor's identity, as its type library gives it.
+// The first request of a session, sent under qbXML 2.0: its reply names the
+// product and the qbXML versions it supports, the highest of which the
+// session then speaks.
 const char kHostQuery[] = "<HostQueryRq></HostQueryRq>";
 const int kOpenSingleUser = 0;
 const int kOpenDoNotCare = 2;
