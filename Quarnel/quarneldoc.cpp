@@ -3,6 +3,8 @@
 
 #include "Quarnel/quarneldoc.h"
 
+#include <memory>
+
 #include "Quarnel/quarneldlg.h"
 #include "Quarnel/quarnelitemlist.h"
 #include "Quarnel/registry.h"
@@ -54,6 +56,33 @@ BOOL StoredOrError(CQbConnection* pConnection, BOOL bSent, CString& strError)
     return TRUE;
 }
 
+// The company value that names the run valuing the file: each run stores a
+// new one when it starts, so a run that finds another's there knows that a
+// later run took the file over.
+const char kRunIdName[] = "LastRunID";
+
+// A text no other run will make: a random GUID, and the time should the
+// system give none.
+CString NewRunId()
+{
+    GUID g = {};
+    CString strId;
+    if (SUCCEEDED(CoCreateGuid(&g)))
+        strId.Format("{%08lX-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}", (unsigned long)g.Data1,
+                     (unsigned)g.Data2, (unsigned)g.Data3, g.Data4[0], g.Data4[1], g.Data4[2], g.Data4[3],
+                     g.Data4[4], g.Data4[5], g.Data4[6], g.Data4[7]);
+    else {
+        CTime now = CTime::GetCurrentTime();
+        strId.Format("%s %lu", (LPCTSTR)FormatQbDateTime(&now), (unsigned long)GetTickCount());
+    }
+    return strId;
+}
+
+BOOL SameDay(const CTime& a, const CTime& b)
+{
+    return a.GetYear() == b.GetYear() && a.GetMonth() == b.GetMonth() && a.GetDay() == b.GetDay();
+}
+
 }  // namespace
 
 CQuarnelDoc::CQuarnelDoc()
@@ -87,7 +116,8 @@ CQuarnelDoc::CQuarnelDoc()
       m_bLogging(1),
       m_bWriting(1),
       m_bReportWriteFailed(0),
-      m_nLogBatch(0)
+      m_nLogBatch(0),
+      m_bSharedOpen(0)
 {
     m_strEdition = GetRegValue("Edition");
     m_strDataFolder = MakeProgramFolder(CSIDL_APPDATA, "Quarnel");
@@ -120,7 +150,8 @@ int CQuarnelDoc::OpenCompanyFile(const char* pszPath)
         // rather than to the root of the disk.
         m_pConnection = new CQbConnection(pszPath, "Quarnel", "Corvane",
                                           m_strDataFolder.IsEmpty() ? NULL : (LPCTSTR)m_strDataFolder);
-        m_pConnection->Open(IsEnterpriseEdition() ? FALSE : TRUE);
+        m_bSharedOpen = IsEnterpriseEdition();
+        m_pConnection->Open(m_bSharedOpen ? FALSE : TRUE);
     } catch (CQbException e) {
         if (m_pConnection != NULL && m_pConnection->GetOpenResult() == kOpenInOtherMode)
             m_strError = kSingleUserText;
@@ -348,6 +379,102 @@ BOOL CQuarnelDoc::StoreCompanyTime(const char* pszName, CTime* pTime)
             m_pCompany->Add(new CQbField(pszName, strText, QB_OWNER_ID, kDataExtType, ""));
         else
             pValue->GetChildren()->Set("DataExtValue", strText);
+    }
+    return TRUE;
+}
+
+CQbObject* CQuarnelDoc::ReadCompanyNow()
+{
+    CQbObject* pCompany = NULL;
+    try {
+        pCompany = m_pConnection->QueryCompany();
+    } catch (CQbException e) {
+        m_strError = e.GetErrorMessage();
+        return NULL;
+    }
+    if (pCompany == NULL) {
+        m_strError = m_pConnection->GetStatusMessage();
+        if (m_strError.IsEmpty())
+            m_strError = "The stored progress of the company file could not be read.";
+    }
+    return pCompany;
+}
+
+BOOL CQuarnelDoc::StoredProgressLeadsTo(CQbObject* pCompany, const CTime& day)
+{
+    CQbField* pUpTo = pCompany->FindOwnDataExt("LastUpToDate");
+    std::unique_ptr<CTime> pStored(pUpTo != NULL ? pUpTo->GetDate() : NULL);
+    // A started file holds the day before its start, a removed one "0".
+    const BOOL bNothingValued =
+        !pStored || (m_pStartDate != NULL && EndOfDay(*pStored) < *m_pStartDate);
+    BOOL bLeads;
+    if (m_pStartDate != NULL && SameDay(day, *m_pStartDate))
+        bLeads = bNothingValued;
+    else
+        bLeads = !bNothingValued && SameDay(NextDay(EndOfDay(*pStored)), day);
+    if (bLeads)
+        return TRUE;
+    m_strError = "Another valuation of this company file is running: ";
+    if (pStored && !bNothingValued)
+        m_strError += "the file is now valued up to " + FormatShownDate(*pStored) + ".";
+    else
+        m_strError += "the file's stored progress has changed.";
+    m_strError += "\nThis valuation stopped before valuing " + FormatShownDate(day) +
+                  "; open the file again to see how far it is valued.";
+    return FALSE;
+}
+
+BOOL CQuarnelDoc::ClaimFile(const CTime& firstDay)
+{
+    m_strRunID.Empty();
+    // A file opened single-user is this run's alone.
+    if (!m_bWriting || !m_bSharedOpen)
+        return TRUE;
+    if (m_pConnection == NULL) {
+        m_strError = kNoFileText;
+        return FALSE;
+    }
+    std::unique_ptr<CQbObject> pCompany(ReadCompanyNow());
+    if (!pCompany || !StoredProgressLeadsTo(pCompany.get(), firstDay))
+        return FALSE;
+    const CString strId = NewRunId();
+    try {
+        const BOOL bHeld = pCompany->FindOwnDataExt(kRunIdName) != NULL;
+        if (!bHeld && !m_pConnection->OwnDataExtDefExists(kRunIdName, kDataExtType, "Company"))
+            m_pConnection->EnsureOwnDataExtDef(kRunIdName, kDataExtType, "Company");
+        const BOOL bSent = bHeld ? m_pConnection->ModOwnCompanyDataExt(kRunIdName, strId)
+                                 : m_pConnection->AddOwnCompanyDataExt(kRunIdName, strId);
+        if (!StoredOrError(m_pConnection, bSent, m_strError))
+            return FALSE;
+    } catch (CQbException e) {
+        m_strError = e.GetErrorMessage();
+        return FALSE;
+    }
+    m_strRunID = strId;
+    return TRUE;
+}
+
+BOOL CQuarnelDoc::CheckNoOtherValuation(const CTime& day)
+{
+    if (!m_bWriting || !m_bSharedOpen)
+        return TRUE;
+    if (m_pConnection == NULL) {
+        m_strError = kNoFileText;
+        return FALSE;
+    }
+    std::unique_ptr<CQbObject> pCompany(ReadCompanyNow());
+    if (!pCompany || !StoredProgressLeadsTo(pCompany.get(), day))
+        return FALSE;
+    // Two runs that started together store the same days: only the mark
+    // tells them apart. The run whose mark was replaced gives way.
+    if (!m_strRunID.IsEmpty()) {
+        CQbField* pMark = pCompany->FindOwnDataExt(kRunIdName);
+        if (pMark == NULL || pMark->GetChildString("DataExtValue") != m_strRunID) {
+            m_strError = "Another valuation of this company file is running: it started after this one.\n"
+                         "This valuation stopped before valuing " +
+                         FormatShownDate(day) + ".";
+            return FALSE;
+        }
     }
     return TRUE;
 }

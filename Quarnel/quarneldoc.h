@@ -56,6 +56,15 @@ public:
     int SaveStartDate();
     /// Stores m_pLastUpToDate as the last valued day.
     int SaveUpToDate();
+    /// On a file opened shared: marks the file as being valued by this run,
+    /// from firstDay on; FALSE with m_strError when the stored progress shows
+    /// that another run valued the file meanwhile, or the mark could not be
+    /// stored.
+    BOOL ClaimFile(const CTime& firstDay);
+    /// Before the day's first write on a file opened shared: FALSE with
+    /// m_strError when the stored progress is no longer the day before, or
+    /// another run has marked the file since this one did.
+    BOOL CheckNoOtherValuation(const CTime& day);
 
     int IsEnterpriseEdition();
     int IsPremierEdition();
@@ -258,6 +267,12 @@ private:
     /// Adds the company value when the file holds none, else modifies it.
     /// FALSE with m_strError when QuickBooks refused it.
     BOOL StoreCompanyTime(const char* pszName, CTime* pTime);
+    /// The company record as the file holds it now, or null with m_strError.
+    CQbObject* ReadCompanyNow();
+    /// Whether pCompany's stored last valued day is the one a run about to
+    /// value `day` has left: the day before, or none on the start day;
+    /// otherwise FALSE with m_strError.
+    BOOL StoredProgressLeadsTo(CQbObject* pCompany, const CTime& day);
 
     /// A write to the run's report failed; the run reports it at its end.
     int m_bReportWriteFailed;
@@ -266,6 +281,11 @@ private:
     CString m_strLogBatch;
     /// Writes the text to the log; a failed write is ignored.
     void WriteLog(const CString& text);
+    /// The mark this run stored on the file (ClaimFile); empty outside a run.
+    CString m_strRunID;
+    /// The connection was opened so that QuickBooks may share the file with
+    /// other programs (the Enterprise edition), which may be valuing it too.
+    int m_bSharedOpen;
 
     CQuarnelDoc(const CQuarnelDoc&);
     CQuarnelDoc& operator=(const CQuarnelDoc&);

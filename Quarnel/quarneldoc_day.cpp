@@ -10,7 +10,6 @@
 #include <queue>
 #include <utility>
 #include <vector>
-#include <vector>
 
 #include "Quarnel/itempo.h"
 #include "Quarnel/quarnelitem.h"
@@ -22,6 +21,14 @@ namespace {
 BOOL HasRecords(CQbObjectList* pList)
 {
     return pList != NULL && pList->GetSize() > 0;
+}
+
+BOOL HoldsOwnAdjustment(CQbObjectList* pAdjustments)
+{
+    for (INT_PTR i = 0; pAdjustments != NULL && i < pAdjustments->GetSize(); i++)
+        if (pAdjustments->GetAt(i)->GetString("Memo") == QB_VALUATION_MEMO)
+            return TRUE;
+    return FALSE;
 }
 
 int UnvaluedBuildCount(CTxnList* pBuilds)
@@ -141,6 +148,11 @@ BOOL CQuarnelDoc::ProcessDay(const CTime* pDay)
                     }
                 }
             }
+            // The last moment before the day's adjustments are posted: a
+            // run that started after this one, or has valued the day
+            // meanwhile, would have them booked twice.
+            if (bOk && !CheckNoOtherValuation(*pDay))
+                bOk = FALSE;
             if (bOk) {
                 ShowStatus(m_strDayText + "Performing valuation adjustment...");
                 PumpWaitingMessages();
@@ -198,6 +210,10 @@ CTxnList* CQuarnelDoc::QueryDayTransactions(const CTime* pDay)
     PumpWaitingMessages();
     ShowStatus(m_strDayText + "Retrieving list of inventory adjustments...");
     m_pDayAdjustments = m_pConnection->QueryInventoryAdjustment(&filter);
+    // Adjustments of ours on the day are left by a failed run, unless another
+    // run is valuing the file and posted them: those must stay.
+    if (HoldsOwnAdjustment(m_pDayAdjustments) && !CheckNoOtherValuation(*pDay))
+        throw CQbException(m_strError);
     if (!TakeBackLeftovers())
         throw CQbException(m_strError);
     PumpWaitingMessages();

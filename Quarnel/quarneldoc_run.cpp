@@ -128,6 +128,12 @@ BOOL CQuarnelDoc::Process(const CTime* pUpTo)
         FreeRun();
         return FALSE;
     }
+    // Enterprise editions open the file shared, so another program may be
+    // valuing it as well; each day would then be booked twice.
+    if (!ClaimFile(firstDay)) {
+        FreeRun();
+        return FALSE;
+    }
 
     try {
         if (m_pLastUpToDate == NULL) {
@@ -166,6 +172,7 @@ BOOL CQuarnelDoc::Process(const CTime* pUpTo)
         ok = FALSE;
     }
 
+    m_strRunID.Empty();
     FreeRun();
     return ok;
 }

@@ -1,0 +1,246 @@
+// Two valuations of one company file at once, as the editions that open the
+// file shared allow: a run that finds the file valued further by another run,
+// or taken over by a run that started after it, stops before it posts, so no
+// day is booked twice. The second run is interleaved with the first through
+// a request processor that hands each request to a test's hook before
+// passing it on to the stand-in QuickBooks.
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/com/qbxmlrp.h"
+#include "qbstandin/processor.h"
+#include "tests/quarnel/fifo_test_support.h"
+
+namespace {
+
+// Sees a request before QuickBooks does; a failure refuses it as the request
+// processor refuses a call.
+using Hook = std::function<HRESULT(const std::string& request)>;
+
+// The hooks of the processors made next, one each, in order of making.
+std::deque<Hook>& PendingHooks() {
+  static std::deque<Hook> hooks;
+  return hooks;
+}
+
+class HookedProcessor final : public com::RefCounted<IQbRequestProcessor> {
+ public:
+  HookedProcessor(IQbRequestProcessor* inner, Hook hook) : inner_(inner), hook_(std::move(hook)) {}
+
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
+    if (!ppv) return E_POINTER;
+    if (riid == IID_IUnknown || riid == IID_IDispatch || riid == IID_IQbRequestProcessor) {
+      *ppv = static_cast<IQbRequestProcessor*>(this);
+      AddRef();
+      return S_OK;
+    }
+    *ppv = nullptr;
+    return E_NOINTERFACE;
+  }
+  HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* n) override { return inner_->GetTypeInfoCount(n); }
+  HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT i, LCID l, ITypeInfo** t) override { return inner_->GetTypeInfo(i, l, t); }
+  HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID r, LPOLESTR* n, UINT c, LCID l, DISPID* d) override {
+    return inner_->GetIDsOfNames(r, n, c, l, d);
+  }
+  HRESULT STDMETHODCALLTYPE Invoke(DISPID d, REFIID r, LCID l, WORD f, DISPPARAMS* p, VARIANT* v, EXCEPINFO* e,
+                                   UINT* a) override {
+    return inner_->Invoke(d, r, l, f, p, v, e, a);
+  }
+  HRESULT STDMETHODCALLTYPE ProcessRequest(BSTR ticket, BSTR request, BSTR* response) override {
+    if (hook_) {
+      const HRESULT hr = hook_(com::from_bstr(request));
+      if (FAILED(hr)) {
+        if (response) *response = nullptr;
+        return hr;
+      }
+    }
+    return inner_->ProcessRequest(ticket, request, response);
+  }
+  HRESULT STDMETHODCALLTYPE OpenConnection(BSTR id, BSTR name) override { return inner_->OpenConnection(id, name); }
+  HRESULT STDMETHODCALLTYPE CloseConnection() override { return inner_->CloseConnection(); }
+  HRESULT STDMETHODCALLTYPE BeginSession(BSTR file, int mode, BSTR* ticket) override {
+    return inner_->BeginSession(file, mode, ticket);
+  }
+  HRESULT STDMETHODCALLTYPE EndSession(BSTR ticket) override { return inner_->EndSession(ticket); }
+  HRESULT STDMETHODCALLTYPE GetCurrentCompanyFileName(BSTR ticket, BSTR* name) override {
+    return inner_->GetCurrentCompanyFileName(ticket, name);
+  }
+
+ private:
+  ~HookedProcessor() override { inner_->Release(); }
+
+  IQbRequestProcessor* inner_;
+  Hook hook_;
+};
+
+HRESULT CreateHookedProcessor(IUnknown* outer, REFIID iid, void** object) {
+  if (!object) return E_POINTER;
+  *object = nullptr;
+  void* inner = nullptr;
+  HRESULT hr = qbstandin::create_request_processor(outer, IID_IQbRequestProcessor, &inner);
+  if (FAILED(hr)) return hr;
+  Hook hook;
+  if (!PendingHooks().empty()) {
+    hook = PendingHooks().front();
+    PendingHooks().pop_front();
+  }
+  HookedProcessor* p = new HookedProcessor(static_cast<IQbRequestProcessor*>(inner), hook);
+  hr = p->QueryInterface(iid, object);
+  p->Release();
+  return hr;
+}
+
+// While it lives, every request processor made hands its requests to a hook.
+struct HookedProcessors {
+  HookedProcessors() { com::register_inproc_server(CLSID_RequestProcessor, &CreateHookedProcessor); }
+  ~HookedProcessors() {
+    PendingHooks().clear();
+    com::register_inproc_server(CLSID_RequestProcessor, &qbstandin::create_request_processor);
+  }
+};
+
+bool Has(const std::string& text, const char* what) { return text.find(what) != std::string::npos; }
+
+std::string Shown(const CTime* t) {
+  return t == nullptr ? "none" : std::string(static_cast<LPCTSTR>(t->Format("%Y-%m-%d")));
+}
+
+// The ids of our posted adjustments, which a second run must neither delete
+// nor add to.
+std::vector<std::string> PostedIds(const std::string& qbw) {
+  qbstandin::CompanyFile file(qbw);
+  std::vector<std::string> ids;
+  for (const qbstandin::Record& r : file.records("InventoryAdjustment"))
+    if (r.memo == "FIFO valuation") ids.push_back(r.id);
+  return ids;
+}
+
+std::string StoredUpTo(const std::string& qbw) {
+  qbstandin::CompanyFile file(qbw);
+  for (const qbstandin::DataExtValue& v : file.data_ext_values("Company", {QB_OWNER_ID}))
+    if (v.name == "LastUpToDate") return v.value.substr(0, 10);
+  return "none";
+}
+
+// The second program, opened on the file as it is now.
+std::unique_ptr<CQuarnelDoc> OpenSecond(const std::string& qbw) {
+  auto doc = fifotest::OpenDoc(qbw, "QBES");
+  doc->m_strTitle = "second computer";  // its report goes beside the first's
+  return doc;
+}
+
+// Sells 12 Widgets on March 3: one adjustment of +8.00, Widget 8 units at
+// 56.00 (worked in the fixture). March 1 is valued before the test begins.
+const char kFixture[] = "fifo_newest_lots_left_after_sale.xml";
+
+}  // namespace
+
+TEST(TwoValuationsAtOnce, RunThatFindsTheFileValuedFurtherStopsBeforeItPosts) {
+  testenv::ScopedEnv env;
+  const std::string qbw = fifotest::MakeCompany(env, kFixture);
+  auto first = fifotest::OpenDoc(qbw, "QBES");
+  ASSERT_TRUE(fifotest::FirstRun(*first, 2024, 3, 1, 2024, 3, 1)) << first->m_strError;
+  // The second program opens the file while it is valued up to March 1.
+  auto second = fifotest::OpenDoc(qbw, "QBES");
+
+  ASSERT_TRUE(fifotest::NextRun(*first, 2024, 3, 3)) << first->m_strError;
+  const std::vector<std::string> posted = PostedIds(qbw);
+  ASSERT_EQ(1u, posted.size());
+
+  EXPECT_FALSE(fifotest::NextRun(*second, 2024, 3, 3));
+  const std::string message(second->m_strError);
+  EXPECT_TRUE(Has(message, "Another valuation of this company file is running")) << message;
+  EXPECT_TRUE(Has(message, "valued up to 03/03/2024")) << message;
+  EXPECT_TRUE(Has(message, "before valuing 03/02/2024")) << message;
+  EXPECT_EQ("2024-03-01", Shown(second->m_pLastUpToDate));
+  // Nothing taken back, nothing posted again, the progress left as it was.
+  EXPECT_EQ(posted, PostedIds(qbw));
+  EXPECT_EQ("2024-03-03", StoredUpTo(qbw));
+  EXPECT_EQ("8/56.00", fifotest::Books(qbw, "2024-03-03").at("Widget"));
+}
+
+TEST(TwoValuationsAtOnce, RunValuedPastItsDayMidwayStopsBeforeTakingItsPostsBack) {
+  // While the first run reads March 3, a second one opens the file and
+  // values March 3. The first then finds the other's adjustments on its day; they are not
+  // leftovers of a failed run and must stay.
+  testenv::ScopedEnv env;
+  const std::string qbw = fifotest::MakeCompany(env, kFixture);
+  {
+    auto doc = fifotest::OpenDoc(qbw, "QBES");
+    ASSERT_TRUE(fifotest::FirstRun(*doc, 2024, 3, 1, 2024, 3, 1)) << doc->m_strError;
+  }
+  HookedProcessors hooked;
+  std::unique_ptr<CQuarnelDoc> second;
+  bool secondDone = false;
+  BOOL secondOk = FALSE;
+  PendingHooks().push_back([&](const std::string& request) {
+    if (!secondDone && Has(request, "<InvoiceQueryRq") && Has(request, "2024-03-03")) {
+      secondDone = true;
+      second = OpenSecond(qbw);
+      secondOk = fifotest::NextRun(*second, 2024, 3, 3);
+    }
+    return S_OK;
+  });
+  auto first = fifotest::OpenDoc(qbw, "QBES");
+
+  EXPECT_FALSE(fifotest::NextRun(*first, 2024, 3, 3));
+  ASSERT_TRUE(secondDone);
+  EXPECT_TRUE(secondOk) << second->m_strError;
+  const std::string message(first->m_strError);
+  EXPECT_TRUE(Has(message, "Another valuation of this company file is running")) << message;
+  EXPECT_EQ("2024-03-02", Shown(first->m_pLastUpToDate));
+  EXPECT_EQ(1u, PostedIds(qbw).size());
+  EXPECT_EQ("2024-03-03", StoredUpTo(qbw));
+  EXPECT_EQ("8/56.00", fifotest::Books(qbw, "2024-03-03").at("Widget"));
+}
+
+TEST(TwoValuationsAtOnce, RunTakenOverByALaterOneStopsBeforeItPosts) {
+  // Both runs value March 3 and would store the same days; the second
+  // starts while the first reads the day and is still busy when the first
+  // comes to post. The first gives way; a run after both books the day once.
+  testenv::ScopedEnv env;
+  const std::string qbw = fifotest::MakeCompany(env, kFixture);
+  {
+    auto doc = fifotest::OpenDoc(qbw, "QBES");
+    ASSERT_TRUE(fifotest::FirstRun(*doc, 2024, 3, 1, 2024, 3, 1)) << doc->m_strError;
+  }
+  HookedProcessors hooked;
+  std::unique_ptr<CQuarnelDoc> second;
+  bool secondStarted = false;
+  PendingHooks().push_back([&](const std::string& request) {
+    if (!secondStarted && Has(request, "<InvoiceQueryRq") && Has(request, "2024-03-03")) {
+      secondStarted = true;
+      second = OpenSecond(qbw);
+      EXPECT_FALSE(fifotest::NextRun(*second, 2024, 3, 3));
+    }
+    return S_OK;
+  });
+  // The second run gets no further than its start: every request after it
+  // has marked the file is left unanswered.
+  bool secondMarked = false;
+  PendingHooks().push_back([&](const std::string& request) {
+    if (secondMarked) return E_FAIL;
+    secondMarked = Has(request, "LastRunID") && Has(request, "<DataExtValue>");
+    return S_OK;
+  });
+  auto first = fifotest::OpenDoc(qbw, "QBES");
+
+  EXPECT_FALSE(fifotest::NextRun(*first, 2024, 3, 3));
+  ASSERT_TRUE(secondStarted);
+  const std::string message(first->m_strError);
+  EXPECT_TRUE(Has(message, "Another valuation of this company file is running: it started after this one"))
+      << message;
+  EXPECT_TRUE(Has(message, "before valuing 03/03/2024")) << message;
+  EXPECT_EQ("2024-03-02", Shown(first->m_pLastUpToDate));
+  EXPECT_TRUE(PostedIds(qbw).empty());
+
+  // Run again, the first values the day once.
+  ASSERT_TRUE(fifotest::NextRun(*first, 2024, 3, 3)) << first->m_strError;
+  EXPECT_EQ(1u, PostedIds(qbw).size());
+  EXPECT_EQ("8/56.00", fifotest::Books(qbw, "2024-03-03").at("Widget"));
+}
