@@ -9,6 +9,7 @@
 
 #include <deque>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -243,4 +244,59 @@ TEST(TwoValuationsAtOnce, RunTakenOverByALaterOneStopsBeforeItPosts) {
   ASSERT_TRUE(fifotest::NextRun(*first, 2024, 3, 3)) << first->m_strError;
   EXPECT_EQ(1u, PostedIds(qbw).size());
   EXPECT_EQ("8/56.00", fifotest::Books(qbw, "2024-03-03").at("Widget"));
+}
+
+TEST(TwoValuationsAtOnce, RefusedGuardRequestEndsTheRunAndARetryBooksAsACleanRun) {
+  // The requests by which a run marks the file and reads its progress again,
+  // each refused by QuickBooks in turn: the run fails with QuickBooks'
+  // message, and the next run gives the books of a run that never failed.
+  auto start = [](CQuarnelDoc& doc) {
+    EXPECT_EQ(1, doc.DefineDataExtensions()) << doc.m_strError;
+    delete doc.m_pStartDate;
+    doc.m_pStartDate = new CTime(2024, 3, 1, 0, 0, 0);
+    EXPECT_EQ(1, doc.SaveStartDate()) << doc.m_strError;
+  };
+  std::vector<fifotest::Posted> cleanPosted;
+  std::map<std::string, std::string> cleanBooks;
+  {
+    testenv::ScopedEnv env;
+    const std::string qbw = fifotest::MakeCompany(env, kFixture);
+    auto doc = fifotest::OpenDoc(qbw, "QBES");
+    start(*doc);
+    ASSERT_TRUE(fifotest::NextRun(*doc, 2024, 3, 3)) << doc->m_strError;
+    cleanPosted = fifotest::PostedAdjustments(qbw);
+    cleanBooks = fifotest::Books(qbw, "2024-03-03");
+  }
+  ASSERT_EQ(1u, cleanPosted.size());
+
+  const char kRefusal[] = "The record is in use by another user.";
+  // the progress read again, the mark's definition and its first value, a
+  // later value (and the stored days)
+  for (const char* name : {"CompanyQueryRq", "DataExtDefQueryRq", "DataExtDefAddRq", "DataExtAddRq", "DataExtModRq"}) {
+    SCOPED_TRACE(name);
+    testenv::ScopedEnv env;
+    const std::string qbw = fifotest::MakeCompany(env, kFixture);
+    auto doc = fifotest::OpenDoc(qbw, "QBES");
+    start(*doc);
+    {
+      qbstandin::CompanyFile file(qbw);
+      qbstandin::Fault fault;
+      fault.request_name = name;
+      fault.status_code = 3170;
+      fault.status_message = kRefusal;
+      file.set_faults({fault});
+    }
+    EXPECT_FALSE(fifotest::NextRun(*doc, 2024, 3, 3));
+    EXPECT_TRUE(Has(std::string(doc->m_strError), kRefusal)) << doc->m_strError;
+    {
+      qbstandin::CompanyFile file(qbw);
+      file.set_faults({});
+    }
+    ASSERT_TRUE(fifotest::NextRun(*doc, 2024, 3, 3)) << doc->m_strError;
+    const auto posted = fifotest::PostedAdjustments(qbw);
+    ASSERT_EQ(cleanPosted.size(), posted.size());
+    EXPECT_EQ(cleanPosted[0].lines, posted[0].lines);
+    EXPECT_EQ(cleanPosted[0].account, posted[0].account);
+    EXPECT_EQ(cleanBooks, fifotest::Books(qbw, "2024-03-03"));
+  }
 }
