@@ -3,7 +3,8 @@
 // progress stored in it, and deletes the inventory adjustments the valuation
 // program posted (memo "FIFO valuation"), either all of them (then the stored
 // progress is set back to "0") or those after a chosen day (then that day is
-// stored as the last valued day).
+// stored as the last valued day). While any of them is left, the stored
+// progress stays as it was, so that the removal can be run again.
 //
 // Operations return 1 for success and 0 for failure with the text in
 // m_strError (which may be empty); no CQbException gets out.

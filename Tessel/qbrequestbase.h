@@ -63,7 +63,8 @@ public:
     static int EstimateNestedElementSize(const char* outer, const char* inner, const char* value);
 
     // Queries and paging. What they return belongs to the caller; null means
-    // the connection is not open.
+    // the connection is not open. A page that QuickBooks refuses (IsAccepted)
+    // throws CQbException with its status; no match gives an empty list.
     CQbObjectList* Query(const char* requestName, const char* retName, CQbFieldList* filter, BOOL paged);
     CQbObjectList* QueryItemInventory(CQbFieldList* filter);
     CQbObjectList* QueryItemInventoryAssembly(CQbFieldList* filter);
@@ -107,7 +108,7 @@ public:
     void DeleteOwnerZeroDataExtDef(const char* name);
 
     // Data-extension values. The BOOL results say only whether a request was
-    // sent; what QuickBooks answered is read with GetStatusCode.
+    // sent; whether QuickBooks stored the value is read with IsAccepted.
     BOOL ModCompanyDataExt(const char* owner, const char* name, const char* value);
     BOOL ModOwnCompanyDataExt(const char* name, const char* value);
     BOOL ModOwnerZeroCompanyDataExt(const char* name, const char* value);
