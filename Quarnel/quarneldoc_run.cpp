@@ -124,12 +124,18 @@ BOOL CQuarnelDoc::Process(const CTime* pUpTo)
     // Days are stepped by calendar date (NextDay), so that a change of
     // daylight-saving time neither skips nor repeats a date.
     const CTime firstDay = m_pLastUpToDate != NULL ? NextDay(*m_pLastUpToDate) : EndOfDay(*m_pStartDate);
+    // Enterprise editions open the file shared, so another program may be
+    // valuing it as well; each day would then be booked twice. A run that
+    // finds the file valued further stops before it replaces the report of
+    // the run that did so.
+    if (!CheckNoOtherValuation(firstDay)) {
+        FreeRun();
+        return FALSE;
+    }
     if (!OpenReport(firstDay, *pUpTo)) {
         FreeRun();
         return FALSE;
     }
-    // Enterprise editions open the file shared, so another program may be
-    // valuing it as well; each day would then be booked twice.
     if (!ClaimFile(firstDay)) {
         FreeRun();
         return FALSE;

@@ -121,6 +121,13 @@ std::vector<std::string> PostedIds(const std::string& qbw) {
   return ids;
 }
 
+std::string OnDisk(const CString& path) {
+  std::string s(static_cast<LPCTSTR>(path));
+  for (char& c : s)
+    if (c == '\\') c = '/';
+  return s;
+}
+
 std::string StoredUpTo(const std::string& qbw) {
   qbstandin::CompanyFile file(qbw);
   for (const qbstandin::DataExtValue& v : file.data_ext_values("Company", {QB_OWNER_ID}))
@@ -152,6 +159,9 @@ TEST(TwoValuationsAtOnce, RunThatFindsTheFileValuedFurtherStopsBeforeItPosts) {
   ASSERT_TRUE(fifotest::NextRun(*first, 2024, 3, 3)) << first->m_strError;
   const std::vector<std::string> posted = PostedIds(qbw);
   ASSERT_EQ(1u, posted.size());
+  const std::string reportPath = OnDisk(first->m_strReportPath);
+  const std::string report = testenv::read_file(reportPath);
+  ASSERT_FALSE(report.empty());
 
   EXPECT_FALSE(fifotest::NextRun(*second, 2024, 3, 3));
   const std::string message(second->m_strError);
@@ -163,6 +173,8 @@ TEST(TwoValuationsAtOnce, RunThatFindsTheFileValuedFurtherStopsBeforeItPosts) {
   EXPECT_EQ(posted, PostedIds(qbw));
   EXPECT_EQ("2024-03-03", StoredUpTo(qbw));
   EXPECT_EQ("8/56.00", fifotest::Books(qbw, "2024-03-03").at("Widget"));
+  // The same period's report on the same computer stays the first run's.
+  EXPECT_EQ(report, testenv::read_file(reportPath));
 }
 
 TEST(TwoValuationsAtOnce, RunValuedPastItsDayMidwayStopsBeforeTakingItsPostsBack) {
