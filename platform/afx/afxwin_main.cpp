@@ -1,5 +1,19 @@
 // The program's entry: everything happens in the application object, which
-// the program defines as a global.
+// the program defines as a global. A person uses the programs at a terminal;
+// without one (standard input redirected) nobody could answer a dialog, so
+// the program says so and ends instead of ending silently at its first wait.
 #include "platform/afx/afxwin.h"
 
-int main(int argc, char** argv) { return AfxWinMain(argc, argv); }
+#include <cstdio>
+#include <unistd.h>
+
+int main(int argc, char** argv) {
+  if (!isatty(STDIN_FILENO)) {
+    std::fprintf(stderr,
+                 "%s: needs a terminal: standard input is not one. Start it at a terminal (the tests run it "
+                 "through the headless test driver instead).\n",
+                 argc > 0 ? argv[0] : "program");
+    return 2;
+  }
+  return AfxWinMain(argc, argv);
+}

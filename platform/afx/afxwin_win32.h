@@ -377,8 +377,12 @@ int LoadStringA(HINSTANCE hInstance, UINT uID, LPSTR lpBuffer, int cchBufferMax)
 // Message boxes, shell, common controls.
 int MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType);
 inline int MessageBox(HWND h, LPCSTR t, LPCSTR c, UINT u) { return MessageBoxA(h, t, c, u); }
-/// Opens a file with the desktop's handler (xdg-open) at a terminal; records
-/// the call when headless. Above 32 means success, as on Windows.
+/// Opens a file with the desktop's opener (xdg-open) at a terminal; records
+/// the call when headless. Above 32 means success, as on Windows; a missing
+/// file gives ERROR_FILE_NOT_FOUND and no opener SE_ERR_NOASSOC, each after
+/// the shell's own message box, as the Windows shell shows one.
+#define SE_ERR_FNF 2
+#define SE_ERR_NOASSOC 31
 HINSTANCE ShellExecuteA(HWND hwnd, LPCSTR lpOperation, LPCSTR lpFile, LPCSTR lpParameters,
                         LPCSTR lpDirectory, INT nShowCmd);
 inline HINSTANCE ShellExecute(HWND h, LPCSTR o, LPCSTR f, LPCSTR p, LPCSTR d, INT s) {

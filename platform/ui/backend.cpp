@@ -1,8 +1,14 @@
 // Choosing the back end, and the file-dialog filter shared by both.
 #include "platform/ui/backend.h"
 
+#include "platform/win32/folders.h"
+
+#include <algorithm>
 #include <cctype>
+#include <filesystem>
+#include <pwd.h>
 #include <unistd.h>
+#include <vector>
 
 namespace ui {
 namespace {
@@ -75,6 +81,33 @@ bool matches_pattern(const std::string& name, const std::string& pattern) {
   // "*.*" takes names without a dot too, as on Windows.
   if (pattern == "*.*" || pattern == "*") return true;
   return match_from(name.c_str(), pattern.c_str());
+}
+
+std::string typed_path(const std::string& typed, const std::string& folder) {
+  std::string path = typed;
+  std::replace(path.begin(), path.end(), '\\', '/');
+  if (!path.empty() && path[0] == '~') {
+    std::size_t slash = path.find('/');
+    std::string user = path.substr(1, slash == std::string::npos ? std::string::npos : slash - 1);
+    std::string home;
+    if (user.empty()) {
+      home = win32::home_folder();
+    } else {
+      std::vector<char> buffer(16384);
+      passwd entry{};
+      passwd* found = nullptr;
+      if (getpwnam_r(user.c_str(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_dir) {
+        home = found->pw_dir;
+      }
+    }
+    // An unknown user's "~name" stays a name, as the shell leaves it.
+    if (!home.empty()) path = home + (slash == std::string::npos ? "" : path.substr(slash));
+  }
+  std::filesystem::path result(path);
+  if (result.is_relative()) result = std::filesystem::path(folder) / result;
+  std::string text = result.lexically_normal().string();
+  while (text.size() > 1 && text.back() == '/') text.pop_back();
+  return text;
 }
 
 int default_message_box_answer(UINT type) {

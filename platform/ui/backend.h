@@ -32,6 +32,11 @@ std::vector<FileFilter> parse_filter(const std::string& filter);
 /// Whether a file name matches a pattern with * and ? (case-insensitive, as on Windows).
 bool matches_pattern(const std::string& name, const std::string& pattern);
 
+/// A path typed into the file dialog, as a person means it: "~" and "~user"
+/// at its start name home folders, "\" separates as "/" does, and a relative
+/// path starts at the folder the dialog shows.
+std::string typed_path(const std::string& typed, const std::string& folder);
+
 class Backend {
  public:
   virtual ~Backend() = default;
@@ -48,8 +53,9 @@ class Backend {
   virtual int message_box(HWND owner, const std::string& text, const std::string& caption, UINT type) = 0;
   /// Fills the chosen path; false when the user cancels.
   virtual bool file_dialog(const FileDialogRequest& request, std::string& path) = 0;
-  virtual void shell_execute(const std::string& operation, const std::string& file,
-                             const std::string& parameters, int show) = 0;
+  /// The shell's open: above 32 when it started, else the error ShellExecute gives.
+  virtual int shell_execute(const std::string& operation, const std::string& file,
+                            const std::string& parameters, int show) = 0;
   /// The program ends: give the terminal back.
   virtual void shutdown() {}
 };

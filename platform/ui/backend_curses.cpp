@@ -70,8 +70,8 @@ class TerminalBackend : public Backend {
 
   int message_box(HWND, const std::string& text, const std::string& caption, UINT type) override;
   bool file_dialog(const FileDialogRequest& request, std::string& path) override;
-  void shell_execute(const std::string& operation, const std::string& file, const std::string& parameters,
-                     int show) override;
+  int shell_execute(const std::string& operation, const std::string& file, const std::string& parameters,
+                    int show) override;
 
   void shutdown() override {
     if (started_) end_screen();
@@ -95,6 +95,7 @@ class TerminalBackend : public Backend {
   bool dirty_ = true;
   bool in_box_ = false;
   HWND last_focus_ = nullptr;
+  std::string last_folder_;  // of the last file chosen
   curses::MenuState menu_;
 };
 
@@ -128,6 +129,9 @@ void TerminalBackend::focus_arrived() {
   if (w && w->kind == Kind::DatePicker && (w->date_field != 0 || !w->typed_digits.empty())) {
     w->date_field = 0;
     w->typed_digits.clear();
+    w->typing_whole_date = false;
+    w->whole_date_typed = false;
+    w->typed_day = 0;
     dirty_ = true;
   }
 }
@@ -177,7 +181,14 @@ void TerminalBackend::key(int ch) {
     case KEY_DOWN: vk = VK_DOWN; break;
     default:
       if (is_enter(ch)) {
-        vk = VK_RETURN;
+        // Enter presses the focused push button. Elsewhere a dialog with an
+        // OK button of its own keeps Windows' default button; in one without
+        // (the programs' main dialogs) Enter moves on as Tab does, so that
+        // it never ends the program by surprise.
+        Window* focus = find(target);
+        bool moves_on = focus && focus->kind != Kind::Dialog && focus->kind != Kind::PushButton &&
+                        !child_by_id(active->handle, IDOK);
+        vk = moves_on ? VK_TAB : VK_RETURN;
       } else if (is_backspace(ch)) {
         vk = VK_BACK;
       } else if (ch >= 0x20 && ch < 0x7F) {
@@ -296,7 +307,10 @@ int TerminalBackend::message_box(HWND, const std::string& text, const std::strin
 bool TerminalBackend::file_dialog(const FileDialogRequest& request, std::string& path) {
   if (!start()) return false;
   std::error_code error;
-  fs::path folder = fs::current_path(error);
+  // It starts where Windows' would: in the folder of the last file chosen,
+  // else in the current folder.
+  fs::path folder = !last_folder_.empty() && fs::is_directory(last_folder_, error) ? fs::path(last_folder_)
+                                                                                   : fs::current_path(error);
   std::string typed = request.file_name;
   std::size_t filter = 0;
   int selected = 0, first = 0;
@@ -324,7 +338,7 @@ bool TerminalBackend::file_dialog(const FileDialogRequest& request, std::string&
     selected = std::clamp(selected, 0, count - 1);
 
     curses::draw_windows(menu_);
-    int rows = std::max(10, LINES - 4), cols = std::max(40, std::min(COLS - 4, 90));
+    int rows = std::max(10, LINES - 4), cols = std::max(40, std::min(COLS - 4, 120));
     int top = 0, left = 0;
     curses::draw_box(rows, cols, request.open ? "Open" : "Save As", top, left);
     int list_rows = rows - 7;
@@ -339,7 +353,8 @@ bool TerminalBackend::file_dialog(const FileDialogRequest& request, std::string&
     put(top + rows - 5, left + 1, "File name: " + typed, cols - 4, A_UNDERLINE);
     std::string type_text = filter < request.filters.size() ? request.filters[filter].description : "";
     put(top + rows - 4, left + 1, "Files of type: " + type_text + "   (Tab: next type)", cols - 4, 0);
-    put(top + rows - 3, left + 1, "Enter: open   Up/Down: choose   Esc: cancel", cols - 4, A_DIM);
+    put(top + rows - 3, left + 1, "Enter: open   Up/Down: choose   Type a path (~/, ../)   Esc: cancel", cols - 4,
+        A_DIM);
     // Typing goes into "File name".
     move(top + rows - 5, std::min(left + 1 + 11 + static_cast<int>(typed.size()), left + cols - 4));
     curs_set(1);
@@ -363,15 +378,17 @@ bool TerminalBackend::file_dialog(const FileDialogRequest& request, std::string&
     if (is_backspace(ch) && !typed.empty()) typed.pop_back();
     if (ch >= 0x20 && ch < 0x7F && ch != '\t') typed += static_cast<char>(ch);
     if (!is_enter(ch)) continue;
-    fs::path chosen = typed.empty() ? folder / entries[static_cast<std::size_t>(selected)].first : fs::path(typed);
-    if (chosen.is_relative()) chosen = folder / chosen;
+    fs::path chosen = typed_path(typed.empty() ? entries[static_cast<std::size_t>(selected)].first : typed,
+                                 folder.string());
     if (fs::is_directory(chosen, error)) {
-      folder = fs::weakly_canonical(chosen, error);
+      fs::path canonical = fs::weakly_canonical(chosen, error);
+      folder = error ? chosen : canonical;
       typed.clear();
       selected = first = 0;
       continue;
     }
-    path = chosen.lexically_normal().string();
+    path = chosen.string();
+    last_folder_ = chosen.parent_path().string();
     dirty_ = true;
     return true;
   }
@@ -379,9 +396,37 @@ bool TerminalBackend::file_dialog(const FileDialogRequest& request, std::string&
   return false;
 }
 
-void TerminalBackend::shell_execute(const std::string&, const std::string& file, const std::string&, int) {
+// The desktop's opener, when one is installed.
+bool has_opener() {
+  const char* path = std::getenv("PATH");
+  std::string dirs = path ? path : "/usr/bin:/bin";
+  for (std::size_t start = 0;;) {
+    std::size_t end = dirs.find(':', start);
+    std::string dir = dirs.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    if (!dir.empty() && access((dir + "/xdg-open").c_str(), X_OK) == 0) return true;
+    if (end == std::string::npos) return false;
+    start = end + 1;
+  }
+}
+
+int TerminalBackend::shell_execute(const std::string&, const std::string& file, const std::string&, int) {
   std::string target = file;
   std::replace(target.begin(), target.end(), '\\', '/');
+  // The shell tells the user itself when it cannot open the file, and the
+  // caller gets the error, as on Windows.
+  std::error_code error;
+  if (target.empty() || !fs::exists(target, error)) {
+    message_box(nullptr, "Cannot find '" + file + "'. Make sure the name is correct, and then try again.", file,
+                MB_OK | MB_ICONERROR);
+    return SE_ERR_FNF;
+  }
+  if (!has_opener()) {
+    message_box(nullptr,
+                "No program is set to open '" + file +
+                    "'. Install the desktop's opener (xdg-open) and a program for this kind of file.",
+                file, MB_OK | MB_ICONERROR);
+    return SE_ERR_NOASSOC;
+  }
   // Started twice removed, so that no child is left to reap; the file goes
   // to xdg-open as one argument, never through a shell.
   pid_t child = fork();
@@ -398,7 +443,9 @@ void TerminalBackend::shell_execute(const std::string&, const std::string& file,
     }
     _exit(0);
   }
-  if (child > 0) waitpid(child, nullptr, 0);
+  if (child < 0) return SE_ERR_NOASSOC;
+  waitpid(child, nullptr, 0);
+  return 42;
 }
 
 }  // namespace

@@ -43,8 +43,19 @@ void step_date_field(Window& w, int delta) {
 
 // Digits typed into a field replace it; the field is left for the next one
 // once no further digit could make a valid value (two for month and day,
-// four for the year).
+// four for the year). A date typed whole from its month replaces the whole
+// date: its day is taken as typed once its year is known (29 February), and
+// the next digit starts a new date at the month.
 void type_date_digit(Window& w, char digit) {
+  if (w.whole_date_typed) {
+    w.whole_date_typed = false;
+    w.date_field = 0;
+    w.typed_digits.clear();
+  }
+  if (w.date_field == 0 && w.typed_digits.empty()) {
+    w.typing_whole_date = true;
+    w.typed_day = 0;
+  }
   w.typed_digits += digit;
   int value = std::atoi(w.typed_digits.c_str());
   Date& d = w.date;
@@ -54,28 +65,46 @@ void type_date_digit(Window& w, char digit) {
       if (value >= 1 && value <= 12) d.month = value;
       done = w.typed_digits.size() >= 2 || value * 10 > 12;
       break;
-    case 1:
-      if (value >= 1 && value <= days_in_month(d.year, d.month)) d.day = value;
-      done = w.typed_digits.size() >= 2 || value * 10 > days_in_month(d.year, d.month);
+    case 1: {
+      // Before its year is typed, a day goes by the longest the month can have.
+      int most = w.typing_whole_date ? days_in_month(2000, d.month) : days_in_month(d.year, d.month);
+      if (value >= 1 && value <= most) {
+        d.day = value;
+        if (w.typing_whole_date) w.typed_day = value;
+      }
+      done = w.typed_digits.size() >= 2 || value * 10 > most;
       break;
+    }
     default:
       done = w.typed_digits.size() >= 4;
-      if (done && value >= kFirstYear && value <= kLastYear) d.year = value;
+      if (done && value >= kFirstYear && value <= kLastYear) {
+        d.year = value;
+        if (w.typing_whole_date && w.typed_day > 0) d.day = w.typed_day;
+      }
       break;
   }
   clamp_day(d);
   if (done) {
     w.typed_digits.clear();
-    if (w.date_field < 2) ++w.date_field;
+    if (w.date_field < 2) {
+      ++w.date_field;
+    } else if (w.typing_whole_date) {
+      w.whole_date_typed = true;
+      w.typing_whole_date = false;
+      w.typed_day = 0;
+    }
   }
 }
 
 LRESULT date_picker_key(Window& w, UINT message, WPARAM key) {
   if (message == WM_CHAR) {
     if (std::isdigit(static_cast<int>(key))) type_date_digit(w, static_cast<char>(key));
-    if (key == '/' || key == '-') {
+    // A separator ends a field typed short ("2/3/2011"); after a field
+    // that ended by itself it is the separator of that field.
+    bool after_full_field = w.typing_whole_date && w.typed_digits.empty() && w.date_field > 0;
+    if ((key == '/' || key == '-') && w.date_field < 2 && !after_full_field) {
       w.typed_digits.clear();
-      w.date_field = std::min(w.date_field + 1, 2);
+      ++w.date_field;
     }
   } else {
     switch (key) {
@@ -86,6 +115,9 @@ LRESULT date_picker_key(Window& w, UINT message, WPARAM key) {
       default: return 0;
     }
     w.typed_digits.clear();
+    w.typing_whole_date = false;
+    w.whole_date_typed = false;
+    w.typed_day = 0;
   }
   invalidate(w.handle);
   return 0;
@@ -300,6 +332,25 @@ bool dialog_message(HWND dialog, const MSG& msg) {
       HWND cancel = child_by_id(dialog, IDCANCEL);
       if (cancel && !takes_input(cancel)) return true;
       command(dialog, IDCANCEL, cancel);
+      return true;
+    }
+    case VK_LEFT:
+    case VK_UP:
+    case VK_RIGHT:
+    case VK_DOWN: {
+      // Arrows move between the radio buttons of a group and choose the one
+      // they reach, as clicking it does.
+      if (!focus || focus->kind != Kind::RadioButton) return false;
+      std::vector<HWND> radios;
+      for (HWND h : group_of(focus->handle)) {
+        Window* r = find(h);
+        if (r && r->kind == Kind::RadioButton && (takes_input(h) || h == focus->handle)) radios.push_back(h);
+      }
+      auto at = std::find(radios.begin(), radios.end(), focus->handle);
+      if (radios.size() < 2 || at == radios.end()) return true;
+      int n = static_cast<int>(radios.size());
+      bool back = msg.wParam == VK_LEFT || msg.wParam == VK_UP;
+      click_button(radios[static_cast<std::size_t>(wrap(static_cast<int>(at - radios.begin()) + (back ? -1 : 1), 0, n - 1))]);
       return true;
     }
     case VK_SPACE:

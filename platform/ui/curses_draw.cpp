@@ -6,19 +6,53 @@
 namespace ui::curses {
 namespace {
 
-int cells_y(int dlu) { return dlu / 8; }
+// How many dialog units make a cell. A dialog is drawn at 4 by 8 units a
+// cell when the screen has room for it; on a smaller screen its units are
+// made larger (up to 5 by 12) so that the dialog still fits whole, and only a
+// screen smaller than that moves the dialog to follow the focus.
+struct Scale {
+  int cols_num = 1, cols_den = 4;  // cells = units * num / den
+  int rows_num = 1, rows_den = 8;
+  int x(int dlu) const { return dlu * cols_num / cols_den; }
+  int y(int dlu) const { return dlu * rows_num / rows_den; }
+};
+
+constexpr int kUnitsPerCol = 4, kMostUnitsPerCol = 5;
+constexpr int kUnitsPerRow = 8, kMostUnitsPerRow = 12;
+
+void fit_axis(int units, int room, int natural, int most, int& num, int& den) {
+  num = 1;
+  den = natural;
+  if (units <= 0 || units / natural <= room) return;
+  if (units / most > room) {
+    den = most;  // too small a screen even so: drawn at the coarsest, and moved
+    return;
+  }
+  num = std::max(1, room);
+  den = units;
+}
 
 struct Frame {
   int top, left, rows, cols;  // outer box
   int client_top, client_left;
   int client_rows, client_cols;
+  Scale scale;
 };
+
+Scale scale_of(const Window& d) {
+  Scale s;
+  bool menu = !menu_bar(d).empty();
+  fit_axis(d.cx, COLS - 2, kUnitsPerCol, kMostUnitsPerCol, s.cols_num, s.cols_den);
+  fit_axis(d.cy, LINES - 2 - (menu ? 1 : 0), kUnitsPerRow, kMostUnitsPerRow, s.rows_num, s.rows_den);
+  return s;
+}
 
 Frame frame_of(const Window& d) {
   Frame f{};
   bool menu = !menu_bar(d).empty();
-  f.client_cols = d.cx / 4;
-  f.client_rows = cells_y(d.cy);
+  f.scale = scale_of(d);
+  f.client_cols = f.scale.x(d.cx);
+  f.client_rows = f.scale.y(d.cy);
   f.cols = f.client_cols + 2;
   f.rows = f.client_rows + 2 + (menu ? 1 : 0);
   f.top = std::max(0, (LINES - f.rows) / 2);
@@ -46,9 +80,14 @@ struct Cell {
   int bottom() const { return row + rows - 1; }
 };
 
-Cell cell_of(const Window& c) {
-  int col = c.x / 4;
-  return {cells_y(c.y), col, std::max(1, cells_y(c.cy)), std::max(1, (c.x + c.cx) / 4 - col)};
+Cell cell_of(const Window& c, const Scale& s) {
+  int col = s.x(c.x);
+  return {s.y(c.y), col, std::max(1, s.y(c.cy)), std::max(1, s.x(c.x + c.cx) - col)};
+}
+
+Scale scale_of_parent(const Window& c) {
+  Window* d = find(c.parent);
+  return d ? scale_of(*d) : Scale{};
 }
 
 // A control as laid out for drawing. Cells are coarser than a proportional
@@ -79,7 +118,9 @@ bool overlaps_row(const Cell& c, int row, int first_col, int last_col) {
 void follow_focus(const Window& d, Frame& f) {
   Window* focus = find(d.focus);
   if (!focus || (f.rows <= LINES && f.cols <= COLS)) return;
-  Cell c = cell_of(*focus);
+  Cell c = cell_of(*focus, f.scale);
+  // A narrow button's label runs past its cells: all of it comes into view.
+  if (focus->kind == Kind::PushButton) c.cols = std::max(c.cols, static_cast<int>(without_prefix(focus->text).size()) + 2);
   int up = scroll_into_view(f.client_top + c.row, f.client_top + c.bottom(), f.rows, LINES);
   int left = scroll_into_view(f.client_left + c.col, f.client_left + c.right(), f.cols, COLS);
   f.top -= up;
@@ -92,9 +133,10 @@ std::vector<Placed> lay_out(const Window& d, const Frame& f) {
   std::vector<Placed> placed;
   for (HWND child : d.children) {
     Window* c = find(child);
-    // Pictures and icons are not drawn and take no room from texts.
+    // Icons are not drawn; pictures are drawn as their place only (below),
+    // and neither takes room from texts.
     if (!c || !c->visible || c->kind == Kind::Picture || c->kind == Kind::Other) continue;
-    Cell cell = cell_of(*c);
+    Cell cell = cell_of(*c, f.scale);
     placed.push_back({c, cell, cell.right(), f.client_cols - 2, f.client_rows - 1, {}});
   }
   // The innermost group box around a control bounds its text.
@@ -134,7 +176,8 @@ std::vector<Placed> lay_out(const Window& d, const Frame& f) {
       p.lines = wrap_text(text, p.cell.cols);
       // More lines than rows: a block of text takes free rows below first; a
       // one-row label, and what is still left, runs on along the last row.
-      while (p.cell.rows > 1 && static_cast<int>(p.lines.size()) > p.cell.rows && p.cell.bottom() < p.limit_row &&
+      bool block = p.cell.rows > 1 || p.w->cy >= 2 * kUnitsPerRow;
+      while (block && static_cast<int>(p.lines.size()) > p.cell.rows && p.cell.bottom() < p.limit_row &&
              free_row(p, p.cell.bottom() + 1)) {
         ++p.cell.rows;
       }
@@ -265,9 +308,10 @@ void draw_edit(const Placed& p, int row, int col, int attr, bool focused, Cursor
     int inner = height - 2;
     std::vector<std::string> lines = wrap_text(c.text, std::max(1, width - 4));
     int first = std::clamp(c.scroll, 0, std::max(0, static_cast<int>(lines.size()) - inner));
-    attron(attr | (focused ? A_BOLD : 0));
+    // The focused box has its frame in reverse video.
+    attron(attr | (focused ? A_REVERSE : 0));
     frame_box(row, col, height, width);
-    attroff(attr | (focused ? A_BOLD : 0));
+    attroff(attr | (focused ? A_REVERSE : 0));
     for (int i = 0; i < inner; ++i) {
       std::size_t at = static_cast<std::size_t>(first + i);
       if (at < lines.size()) put(row + 1 + i, col + 2, lines[at], width - 4, attr);
@@ -289,7 +333,7 @@ void draw_edit(const Placed& p, int row, int col, int attr, bool focused, Cursor
     }
     if (focused && i == 0) cursor = {true, row, col + static_cast<int>(line.size())};
     line.resize(static_cast<std::size_t>(width), '_');
-    put(row + i, col, line, width, attr | A_UNDERLINE | (focused ? A_BOLD : 0));
+    put(row + i, col, line, width, attr | (focused ? A_REVERSE : A_UNDERLINE));
   }
 }
 
@@ -331,17 +375,21 @@ void draw_control(const std::vector<Placed>& placed, const Placed& p, const Fram
       std::snprintf(parts[0], sizeof parts[0], "%02d", c.date.month);
       std::snprintf(parts[1], sizeof parts[1], "%02d", c.date.day);
       std::snprintf(parts[2], sizeof parts[2], "%04d", c.date.year);
+      // Focused, the whole date is in reverse video and the field that the
+      // keys change stands out of it, with the terminal's cursor on it.
       int at = col;
+      int look = attr | (focused ? A_REVERSE : A_UNDERLINE);
       for (int i = 0; i < 3; ++i) {
-        int field = focused && c.date_field == i ? A_REVERSE : 0;
-        put(row, at, parts[i], col + width - at, attr | A_UNDERLINE | field);
+        bool current = focused && c.date_field == i;
+        if (current) cursor = {true, row, at};
+        put(row, at, parts[i], col + width - at, current ? attr | A_UNDERLINE | A_BOLD : look);
         at += static_cast<int>(std::string(parts[i]).size());
         if (i < 2) {
-          put(row, at, "/", col + width - at, attr | A_UNDERLINE);
+          put(row, at, "/", col + width - at, look);
           ++at;
         }
       }
-      put(row, at, " v", col + width - at, attr);
+      put(row, at, " v", col + width - at, focused ? look : attr);
       break;
     }
     case Kind::Progress: {
@@ -375,6 +423,18 @@ void draw_dialog(const Window& d, const MenuState& menu, Cursor& cursor) {
     bool selected = open_here && menu.popup == static_cast<int>(i);
     put(f.top + 1, at, " " + title + " ", f.left + f.cols - 1 - at, attr | (selected ? A_REVERSE : 0));
     at += static_cast<int>(title.size()) + 2;
+  }
+  // A picture's place shows the program's name, so that a dialog of a
+  // picture alone (the start-up box) is not an empty frame.
+  const std::string* product = find_version_value("ProductName");
+  for (HWND child : d.children) {
+    Window* c = find(child);
+    if (!product || !c || !c->visible || c->kind != Kind::Picture || (c->style & SS_TYPEMASK) != SS_BITMAP) continue;
+    Cell cell = cell_of(*c, f.scale);
+    std::string name = *product;
+    if (static_cast<int>(name.size()) > cell.cols) continue;
+    put(f.client_top + cell.row + (cell.rows - 1) / 2, f.client_left + cell.col + centre_pad(name, cell.cols), name,
+        cell.cols, attr | A_BOLD);
   }
   std::vector<Placed> placed = lay_out(d, f);
   // Group boxes first: what they hold is drawn over their frame.
@@ -531,7 +591,7 @@ void draw_windows(const MenuState& menu) {
 }
 
 int edit_max_scroll(const Window& edit) {
-  Cell cell = cell_of(edit);
+  Cell cell = cell_of(edit, scale_of_parent(edit));
   bool boxed = (edit.style & WS_BORDER) && cell.rows >= 3 && cell.cols >= 3;
   int width = boxed ? std::max(1, cell.cols - 4) : cell.cols;
   int rows = boxed ? cell.rows - 2 : cell.rows;
@@ -540,7 +600,7 @@ int edit_max_scroll(const Window& edit) {
 }
 
 int edit_page_rows(const Window& edit) {
-  Cell cell = cell_of(edit);
+  Cell cell = cell_of(edit, scale_of_parent(edit));
   return std::max(1, cell.rows - 3);
 }
 

@@ -42,8 +42,8 @@ class HeadlessBackend : public Backend {
   bool wait_for_input(std::int64_t timeout_ms) override;
   int message_box(HWND owner, const std::string& text, const std::string& caption, UINT type) override;
   bool file_dialog(const FileDialogRequest& request, std::string& path) override;
-  void shell_execute(const std::string& operation, const std::string& file, const std::string& parameters,
-                     int show) override;
+  int shell_execute(const std::string& operation, const std::string& file, const std::string& parameters,
+                    int show) override;
 
   std::int64_t clock = 0;
   bool driven = false;

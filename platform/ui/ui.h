@@ -59,6 +59,9 @@ struct Window {
   Date date;
   int date_field = 0;        // month, day, year: the field the keys change
   std::string typed_digits;  // digits typed into that field so far
+  bool typing_whole_date = false;  // the typing began at the month
+  bool whole_date_typed = false;   // so it ended: the next digit begins a new date
+  int typed_day = 0;               // a day typed before its year (29 February)
   int range_low = 0, range_high = 100, pos = 0, step = 10;
   int scroll = 0;  // first line shown of a multi-line edit
 };

@@ -307,10 +307,10 @@ int MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType) {
 
 HINSTANCE ShellExecuteA(HWND, LPCSTR lpOperation, LPCSTR lpFile, LPCSTR lpParameters, LPCSTR,
                         INT nShowCmd) {
-  if (!lpFile) return reinterpret_cast<HINSTANCE>(static_cast<std::uintptr_t>(2));
-  ui::backend().shell_execute(lpOperation ? lpOperation : "open", lpFile,
-                              lpParameters ? lpParameters : "", nShowCmd);
-  return reinterpret_cast<HINSTANCE>(static_cast<std::uintptr_t>(42));
+  if (!lpFile) return reinterpret_cast<HINSTANCE>(static_cast<std::uintptr_t>(SE_ERR_FNF));
+  int result = ui::backend().shell_execute(lpOperation ? lpOperation : "open", lpFile,
+                                           lpParameters ? lpParameters : "", nShowCmd);
+  return reinterpret_cast<HINSTANCE>(static_cast<std::uintptr_t>(result));
 }
 
 void InitCommonControls() {}

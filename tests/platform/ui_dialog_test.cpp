@@ -217,6 +217,60 @@ TEST_F(UiDialog, DatePickerFieldsFollowTheKeys) {
   dlg.DoModal();
 }
 
+TEST_F(UiDialog, ADateTypedWholeReplacesTheWholeDate) {
+  // Each case types into a fresh picker that holds 03/31/2011.
+  struct Case {
+    const char* typed;
+    const char* shown;
+  } cases[] = {
+      {"02282011", "02/28/2011"},
+      {"0228201103152012", "03/15/2012"},  // a second date over the first
+      {"02292012", "02/29/2012"},          // the day waits for its leap year
+      {"02292011", "02/28/2011"},
+      {"2/3/2011", "02/03/2011"},
+      {"1/5/2011", "01/05/2011"},
+      {"12/31/2010", "12/31/2010"},
+      {"12312010" "0704", "07/04/2010"},   // a date begun anew keeps the year until it is typed
+  };
+  for (const Case& c : cases) {
+    TestDlg dlg;
+    d_.then([&] {
+      dlg.m_date.SetTime(CTime(2011, 3, 31, 0, 0, 0));
+      dlg.m_date.SetFocus();
+      d_.type(c.typed);
+    });
+    d_.then([&] {
+      EXPECT_EQ(c.shown, d_.text(120)) << c.typed;
+      d_.click(IDCANCEL);
+    });
+    dlg.DoModal();
+  }
+}
+
+TEST_F(UiDialog, ArrowsMoveBetweenTheRadiosOfAGroupAndChooseThem) {
+  TestDlg dlg;
+  d_.then([&] { d_.click(201); });
+  d_.then([&] {
+    d_.press(VK_DOWN);
+    d_.run_until_idle();
+    EXPECT_TRUE(d_.checked(202));
+    EXPECT_FALSE(d_.checked(201));
+    EXPECT_EQ(202, d_.focus());
+    d_.press(VK_RIGHT);
+    d_.press(VK_RIGHT);  // past the last radio of the group, round to its first
+    d_.run_until_idle();
+    EXPECT_TRUE(d_.checked(201));
+    EXPECT_FALSE(d_.checked(203));
+    EXPECT_FALSE(d_.checked(204));  // another group
+    d_.press(VK_UP);
+    d_.run_until_idle();
+    EXPECT_TRUE(d_.checked(203));
+    EXPECT_EQ(203, d_.focus());
+    d_.click(IDCANCEL);
+  });
+  dlg.DoModal();
+}
+
 TEST_F(UiDialog, DatePickerKeepsToTheYearsATimeHolds) {
   TestDlg dlg;
   d_.then([&] {

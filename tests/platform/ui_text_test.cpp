@@ -1,6 +1,7 @@
 // The file dialog's filter and the terminal's text wrapping.
 #include "platform/ui/backend.h"
 #include "platform/ui/curses_draw.h"
+#include "tests/support/testenv.h"
 
 #include <gtest/gtest.h>
 
@@ -31,6 +32,27 @@ TEST(UiFileFilter, PatternsMatchAsOnWindows) {
     SCOPED_TRACE(std::string(c.name) + " " + c.pattern);
     EXPECT_EQ(c.match, ui::matches_pattern(c.name, c.pattern));
   }
+}
+
+TEST(UiFileDialogPath, ATypedPathIsTakenAsAPersonMeansIt) {
+  testenv::ScopedEnv env;
+  const std::string home = env.root();
+  struct {
+    const char* typed;
+    std::string path;
+  } const cases[] = {
+      {"~/sample.qbw", home + "/sample.qbw"},
+      {"~", home},
+      {"~/books/", home + "/books"},
+      {"sample.qbw", "/work/bin/sample.qbw"},              // from the folder shown
+      {"../sample.qbw", "/work/sample.qbw"},
+      {"..\\books\\acme.qbw", "/work/books/acme.qbw"},  // Windows' separator
+      {"C:/x/../acme.qbw", "/work/bin/C:/acme.qbw"},
+      {"/tmp//a/./b.qbw", "/tmp/a/b.qbw"},
+      {"~nosuchuser-xq/a.qbw", "/work/bin/~nosuchuser-xq/a.qbw"},
+      {"~root/a.qbw", "/root/a.qbw"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.path, ui::typed_path(c.typed, "/work/bin")) << c.typed;
 }
 
 TEST(UiTextWrap, StaticTextBreaksAtBlanksAndLineFeeds) {
