@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fcntl.h>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -23,11 +24,15 @@ struct Result {
   std::string out;
 };
 
-Result run(const std::vector<std::string>& args) {
+Result run(const std::vector<std::string>& args, bool no_input = false) {
   int fds[2];
   if (pipe(fds) != 0) return {-1, ""};
   pid_t pid = fork();
   if (pid == 0) {
+    if (no_input) {
+      int null = open("/dev/null", O_RDONLY);
+      dup2(null, STDIN_FILENO);
+    }
     dup2(fds[1], STDOUT_FILENO);
     dup2(fds[1], STDERR_FILENO);
     close(fds[0]);
@@ -230,6 +235,13 @@ TEST(UiTerminal, DialogWiderThanTheScreenMovesToShowTheFocus) {
   tmux.keys("BTab");
   EXPECT_FALSE(tmux.wait_for("Up To Date :").empty()) << tmux.screen();
   tmux.keys("Escape");
+}
+
+TEST(UiTerminal, WithoutATerminalTheProgramSaysSoAndFails) {
+  // Standard input from /dev/null: nobody could answer its dialogs.
+  Result r = run({UI_TERMINAL_DEMO}, true);
+  EXPECT_NE(0, r.status);
+  EXPECT_NE(std::string::npos, r.out.find("needs a terminal")) << r.out;
 }
 
 }  // namespace
