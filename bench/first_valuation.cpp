@@ -256,7 +256,12 @@ struct Figures {
   double wrapper = 0;   // this wrapper's own work, the bare parse included
   double bareParse = 0;
   std::string day;      // the day last queried
-  std::vector<std::pair<std::string, double>> dayMarks;  // day, process CPU less the above when it began
+  struct DayMark {
+    std::string day;
+    double own;     // the program's CPU so far when the day's queries began
+    long requests;  // requests so far then
+  };
+  std::vector<DayMark> dayMarks;
   std::ofstream* requestLog = nullptr;
 };
 Figures g_figures;
@@ -320,7 +325,7 @@ class MeasuredProcessor final : public com::RefCounted<IQbRequestProcessor> {
     f.wrapper += t1 - t0;
     if (!day.empty() && day != f.day) {
       f.day = day;
-      f.dayMarks.emplace_back(day, OwnCpu());
+      f.dayMarks.push_back(Figures::DayMark{day, OwnCpu(), f.requests - 1});
     }
     const double t2 = ThreadCpu();
     const HRESULT hr = inner_->ProcessRequest(ticket, request, reply);
@@ -484,10 +489,14 @@ int main(int argc, char** argv) {
   const size_t marks = f.dayMarks.size();
   if (marks >= 20) {
     const size_t tenth = marks / 10;
-    const double first = (f.dayMarks[tenth].second - f.dayMarks[0].second) / tenth;
-    const double last = (f.dayMarks[marks - 1].second - f.dayMarks[marks - 1 - tenth].second) / tenth;
-    std::printf("program CPU per day: first tenth %.1f ms, last tenth %.1f ms (%zu days)\n", first * 1000,
-                last * 1000, marks);
+    const Figures::DayMark &a0 = f.dayMarks[0], &a1 = f.dayMarks[tenth];
+    const Figures::DayMark &b0 = f.dayMarks[marks - 1 - tenth], &b1 = f.dayMarks[marks - 1];
+    const double first = (a1.own - a0.own) / tenth, last = (b1.own - b0.own) / tenth;
+    const double firstRq = static_cast<double>(a1.requests - a0.requests) / tenth;
+    const double lastRq = static_cast<double>(b1.requests - b0.requests) / tenth;
+    std::printf("program CPU per day: first tenth %.1f ms (%.0f requests a day), last tenth %.1f ms (%.0f requests "
+                "a day); per request %.2f ms and %.2f ms (%zu days)\n",
+                first * 1000, firstRq, last * 1000, lastRq, first * 1000 / firstRq, last * 1000 / lastRq, marks);
   }
 
   if (!o.keep.empty()) {

@@ -31,6 +31,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
+#include <optional>
 #include <sstream>
 #include <unordered_map>
 
@@ -251,6 +252,22 @@ struct CompanyFile::Impl {
   int depth = 0;                 // nesting of Transactions
   std::vector<Record> changed;   // by the outermost Transaction, for the observer
   Observer observer;
+  // The settings and faults as last read, asked for at every request; kept
+  // until another connection commits (the data version moves) or this one
+  // writes them.
+  std::optional<Settings> settings;
+  std::optional<std::vector<Fault>> faults;
+  int64_t data_version = -1;
+
+  void drop_stale() {
+    Statement s(db.get(), statements, "PRAGMA data_version");
+    const int64_t now = s.step() ? s.integer(0) : -1;
+    if (now != data_version || now < 0) {
+      settings.reset();
+      faults.reset();
+      data_version = now;
+    }
+  }
 
   ~Impl() {
     if (lock_fd >= 0) close(lock_fd);  // drops the flock
@@ -372,6 +389,8 @@ void CompanyFile::lock_shared() {
 }
 
 Settings CompanyFile::settings() const {
+  impl_->drop_stale();
+  if (impl_->settings) return *impl_->settings;
   Settings s;
   std::string v = impl_->meta("product_name");
   if (!v.empty()) s.product_name = v;
@@ -379,10 +398,12 @@ Settings CompanyFile::settings() const {
   if (!v.empty()) s.major_version = std::atoi(v.c_str());
   s.versions = split_lines(impl_->meta("versions"));
   s.multi_user = impl_->meta("multi_user") == "1";
+  impl_->settings = s;
   return s;
 }
 
 void CompanyFile::set_settings(const Settings& settings) {
+  impl_->settings.reset();
   Transaction t(*this);
   impl_->set_meta("product_name", settings.product_name);
   impl_->set_meta("major_version", std::to_string(settings.major_version));
@@ -392,6 +413,8 @@ void CompanyFile::set_settings(const Settings& settings) {
 }
 
 std::vector<Fault> CompanyFile::faults() const {
+  impl_->drop_stale();
+  if (impl_->faults) return *impl_->faults;
   Statement s(impl_->db.get(), impl_->statements,
               "SELECT request_number, hresult, description, request_name, status_code, status_message "
               "FROM faults ORDER BY seq");
@@ -406,10 +429,12 @@ std::vector<Fault> CompanyFile::faults() const {
     f.status_message = s.text(5);
     out.push_back(std::move(f));
   }
+  impl_->faults = out;
   return out;
 }
 
 void CompanyFile::set_faults(const std::vector<Fault>& faults) {
+  impl_->faults.reset();
   Transaction t(*this);
   exec(impl_->db.get(), "DELETE FROM faults");
   for (const Fault& f : faults) {
@@ -501,6 +526,8 @@ CompanyFile::Transaction::~Transaction() {
   sqlite3* db = impl.db.get();
   sqlite3_exec(db, impl.depth == 0 ? "ROLLBACK" : "ROLLBACK TO inner; RELEASE inner", nullptr, nullptr, nullptr);
   impl.changed.resize(changes_before_);  // what was undone never happened
+  impl.settings.reset();                 // nor anything read of it
+  impl.faults.reset();
 }
 
 void CompanyFile::Transaction::commit() {

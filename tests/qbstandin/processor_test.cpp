@@ -294,6 +294,38 @@ TEST_F(RequestProcessorTest, NthRequestOfEachSessionFailsWithItsFault) {
   }
 }
 
+// Faults are set from outside (qbcompany fault) while a program's session is
+// open; each takes effect from the next request on, and so does clearing them.
+TEST_F(RequestProcessorTest, FaultsSetDuringASessionTakeEffectAtTheNextRequest) {
+  const std::string path = company("live.qbw");
+  Processor rp;
+  ASSERT_EQ(S_OK, rp.open());
+  ASSERT_EQ(S_OK, rp.begin(path, qbFileOpenSingleUser));
+  std::string reply;
+  ASSERT_EQ(S_OK, rp.send(kHostQuery, &reply));  // request 1
+
+  Fault third;
+  third.request_number = 3;
+  third.hresult = static_cast<int32_t>(0x80040401);
+  CompanyFile(path).set_faults({third});
+  EXPECT_EQ(S_OK, rp.send(kHostQuery, &reply));  // request 2
+  EXPECT_EQ(static_cast<HRESULT>(0x80040401), rp.send(kHostQuery, &reply));  // request 3
+  EXPECT_EQ("Could not access QuickBooks.", com::take_error_description());
+
+  Fault busy;
+  busy.request_name = "HostQueryRq";
+  busy.status_code = 3170;
+  busy.status_message = "busy";
+  CompanyFile(path).set_faults({busy});
+  ASSERT_EQ(S_OK, rp.send(kHostQuery, &reply));
+  EXPECT_NE(std::string::npos, reply.find("statusCode=\"3170\"")) << reply;
+
+  CompanyFile(path).set_faults({});
+  ASSERT_EQ(S_OK, rp.send(kHostQuery, &reply));
+  EXPECT_NE(std::string::npos, reply.find("<HostRet>")) << reply;
+  ASSERT_EQ(S_OK, rp.end());
+}
+
 TEST_F(RequestProcessorTest, MalformedDocumentFailsTheCallWithoutReply) {
   const std::string path = company("parse.qbw");
   Processor rp;
