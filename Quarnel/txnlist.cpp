@@ -37,7 +37,7 @@ CString CTxn::TxnTypeName()
     }
 }
 
-CTxnList::CTxnList() : m_nReceiptIndexSize(0)
+CTxnList::CTxnList() : m_nReceiptIndexSize(0), m_nBuildsIndexed(0)
 {
 }
 
@@ -58,6 +58,8 @@ CTxn* CTxnList::AddTxn(int nType, CQbObject* pRecord)
     if (pRecord == NULL)
         return NULL;
     m_pReceiptIndex.reset();
+    m_builds.clear();
+    m_nBuildsIndexed = 0;
     CTxn* pTxn = new CTxn(nType, pRecord);
     // QuickBooks' transactions always carry a date; one without keeps the
     // zero time and so sorts before every dated entry.
@@ -106,12 +108,17 @@ CTxn* CTxnList::FindBuild(const char* pszTxnId)
 {
     if (pszTxnId == NULL)
         return NULL;
-    for (INT_PTR i = 0; i < GetSize(); i++) {
-        CTxn* pTxn = GetAt(i);
-        if (pTxn->m_nType == TXN_BUILD_ASSEMBLY && strcmp(pTxn->m_pRecord->GetString("TxnID"), pszTxnId) == 0)
-            return pTxn;
+    if (m_nBuildsIndexed != GetSize()) {
+        // Looked up for every build of every day: a period holds thousands.
+        m_builds.clear();
+        for (m_nBuildsIndexed = 0; m_nBuildsIndexed < GetSize(); m_nBuildsIndexed++) {
+            CTxn* pTxn = GetAt(m_nBuildsIndexed);
+            if (pTxn->m_nType == TXN_BUILD_ASSEMBLY)
+                m_builds.emplace((LPCTSTR)pTxn->m_pRecord->GetString("TxnID"), pTxn);  // the first stays
+        }
     }
-    return NULL;
+    const auto it = m_builds.find(pszTxnId);
+    return it != m_builds.end() ? it->second : NULL;
 }
 
 BOOL CTxnList::AllBuildsValued()

@@ -116,6 +116,10 @@ public:
 private:
     std::unique_ptr<CReceiptIndex> m_pReceiptIndex;
     INT_PTR m_nReceiptIndexSize;
+    /// A build's TxnID -> its first entry, for the first m_nBuildsIndexed
+    /// entries (emptied when an entry is added).
+    std::unordered_map<std::string, CTxn*> m_builds;
+    INT_PTR m_nBuildsIndexed;
 
     CTxnList(const CTxnList&);
     CTxnList& operator=(const CTxnList&);

@@ -79,8 +79,13 @@ bool decode_utf8(const unsigned char* s, std::size_t n, std::size_t& i, char32_t
 // Both directions: the converted text, or false when flags ask to refuse bad input.
 bool utf8_to_utf16(const char* src, std::size_t n, bool strict, std::u16string& out) {
   const auto* s = reinterpret_cast<const unsigned char*>(src);
+  out.reserve(out.size() + n);  // never more units than bytes
   std::size_t i = 0;
   while (i < n) {
+    if (s[i] < 0x80) {  // plain ASCII, the bulk of every qbXML document
+      out.push_back(static_cast<char16_t>(s[i++]));
+      continue;
+    }
     char32_t cp;
     if (!decode_utf8(s, n, i, cp)) {
       if (strict) return false;
@@ -116,8 +121,13 @@ void append_utf8(char32_t cp, std::string& out) {
 }
 
 bool utf16_to_utf8(const char16_t* s, std::size_t n, bool strict, std::string& out) {
+  out.reserve(out.size() + n);
   for (std::size_t i = 0; i < n; ++i) {
     char32_t cp = s[i];
+    if (cp < 0x80) {
+      out.push_back(static_cast<char>(cp));
+      continue;
+    }
     if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < n && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
       cp = 0x10000 + ((cp - 0xD800) << 10) + (s[i + 1] - 0xDC00);
       ++i;
