@@ -1,11 +1,10 @@
-// The valuation report: the request for one day and the report parser.
+// The report parser: columns, rows and cells of a summary report reply.
 #include "Tessel/qbreport.h"
 
 #include <stdlib.h>
 
 #include "Tessel/qbfield.h"
 #include "Tessel/qbfieldlist.h"
-#include "Tessel/qbrequestbase.h"
 #include "Tessel/qbutils.h"
 
 XERCES_CPP_NAMESPACE_USE
@@ -174,30 +173,4 @@ CString CQbReport::GetCell(int row, const char* type)
     CString name;
     name.Format("%d", index);
     return cells->GetString(name);
-}
-
-CQbReport* CQbRequestBase::QueryInventoryValuationSummary(CTime* day, const char* itemTypeFilter)
-{
-    if (!IsOpen())
-        return NULL;
-    DeleteLastResponse();
-    CQbReport* report = new CQbReport;
-    try {
-        CString date = FormatQbDate(day);
-        CQbFieldList fields;
-        fields.Add("GeneralSummaryReportType", "InventoryValuationSummary");
-        fields.Add("DisplayReport", "false");
-        CQbFieldList* period = new CQbFieldList;
-        period->Add("FromReportDate", date);
-        period->Add("ToReportDate", date);
-        fields.Add("ReportPeriod", period);
-        fields.AddRef("ReportItemFilter", "ItemTypeFilter", itemTypeFilter);
-        KeepResponse(SendObjectRequest("GeneralSummaryReportQueryRq", NULL, &fields));
-        // An error reply carries no report; it gives an empty one.
-        report->Load(m_pLastResponse);
-    } catch (...) {
-        delete report;
-        throw;
-    }
-    return report;
 }
