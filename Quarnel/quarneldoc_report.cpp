@@ -1,6 +1,6 @@
 // The run's CSV report: per valued day with transactions, one section per
 // item list comparing QuickBooks' value with the FIFO value, and the lots the
-// FIFO value was built from. Written line by line, unbuffered, with bare line
+// FIFO value was built from. Written a section at a time, with bare line
 // feeds; text cells are quoted, a double quote inside one doubled.
 
 #include "Quarnel/quarneldoc.h"
@@ -10,7 +10,63 @@
 #include "Quarnel/quarnelitemlist.h"
 #include "platform/win32/win32.h"
 
+#include <stdint.h>
+#include <stdio.h>
+#include <string.h>
+
+#include <string>
+#include <unordered_map>
+
 namespace {
+
+// A year's report prints the same few thousand quantities and costs millions
+// of times: each number's text is formatted once and remembered.
+class CNumberTexts
+{
+public:
+    enum Style { kCents, kSixPlaces };
+
+    /// The float's value as a double, printed "%.2f" (kCents) or "%2f".
+    const std::string& Get(Style style, float fValue)
+    {
+        uint32_t nBits;
+        memcpy(&nBits, &fValue, sizeof nBits);
+        std::unordered_map<uint32_t, std::string>& texts = m_texts[style];
+        const auto it = texts.find(nBits);
+        if (it != texts.end())
+            return it->second;
+        if (texts.size() >= kMaxEach)
+            texts.clear();
+        char szText[512];
+        snprintf(szText, sizeof szText, style == kCents ? "%.2f" : "%2f", static_cast<double>(fValue));
+        return texts.emplace(nBits, szText).first->second;
+    }
+
+private:
+    static const size_t kMaxEach = 1 << 20;
+    std::unordered_map<uint32_t, std::string> m_texts[2];
+};
+
+// The lot's day as yyyy/mm/dd; 0000/00/00 for a time with no calendar day.
+void AppendDay(std::string& out, const CTime& date)
+{
+    struct tm parts;
+    int nYear = 0, nMonth = 0, nDay = 0;
+    if (date.GetLocalTm(&parts) != NULL) {
+        nYear = parts.tm_year + 1900;
+        nMonth = parts.tm_mon + 1;
+        nDay = parts.tm_mday;
+    }
+    char szText[64];
+    snprintf(szText, sizeof szText, "%04d/%02d/%02d", nYear, nMonth, nDay);
+    out += szText;
+}
+
+CNumberTexts& NumberTexts()
+{
+    static CNumberTexts texts;
+    return texts;
+}
 
 BOOL SameDate(const CTime& a, const CTime& b)
 {
@@ -91,27 +147,43 @@ void CQuarnelDoc::WriteReport(CQuarnelItemList* pItems, const CTime& day)
     text += "\"Item\",\"Qty\",\"QB Value\",\"FIFO Value\"\n";
     text += "\"\",\"\",\"\",\"\",\"Txn Type\",\"Ref Number\",\"Txn Date\",\"Qty\",\"Item Cost\"\n";
 
+    CNumberTexts& numbers = NumberTexts();
+    std::string rows;
     for (INT_PTR i = 0; i < pItems->GetSize(); i++) {
         CQuarnelItem* pItem = pItems->GetAt(i);
         const BOOL bNegative = pItem->m_fQbQty < 0;
+        // "\"%s\",%.2f,%.2f,%.2f\n", or "N/A" for the FIFO value
+        rows += '"';
+        rows += (LPCTSTR)CsvText(pItem->m_strName);
+        rows += "\",";
+        rows += numbers.Get(CNumberTexts::kCents, pItem->m_fQbQty);
+        rows += ',';
+        rows += numbers.Get(CNumberTexts::kCents, pItem->m_fQbValue);
+        rows += ',';
         if (!bNegative && pItem->IsComplete())
-            line.Format("\"%s\",%.2f,%.2f,%.2f\n", (LPCTSTR)CsvText(pItem->m_strName), (double)pItem->m_fQbQty,
-                        (double)pItem->m_fQbValue, (double)pItem->m_fOnHandValue);
+            rows += numbers.Get(CNumberTexts::kCents, pItem->m_fOnHandValue);
         else
-            line.Format("\"%s\",%.2f,%.2f,\"N/A\"\n", (LPCTSTR)CsvText(pItem->m_strName), (double)pItem->m_fQbQty,
-                        (double)pItem->m_fQbValue);
-        text += line;
+            rows += "\"N/A\"";
+        rows += '\n';
         if (bNegative || pItem->m_pLots == NULL)
             continue;
         for (INT_PTR j = 0; j < pItem->m_pLots->GetSize(); j++) {
             CItemPO* pLot = pItem->m_pLots->GetAt(j);
-            line.Format("\"\",\"\",\"\",\"\",\"%s\",\"%s\",%04d/%02d/%02d,%.2f,%2f\n",
-                        (LPCTSTR)CsvText(pLot->m_strTxnType), (LPCTSTR)CsvText(pLot->m_strRefNumber),
-                        pLot->m_date.GetYear(), pLot->m_date.GetMonth(), pLot->m_date.GetDay(), (double)pLot->m_fQty,
-                        (double)pLot->m_fUnitCost);
-            text += line;
+            // "\"\",\"\",\"\",\"\",\"%s\",\"%s\",%04d/%02d/%02d,%.2f,%2f\n"
+            rows += "\"\",\"\",\"\",\"\",\"";
+            rows += (LPCTSTR)CsvText(pLot->m_strTxnType);
+            rows += "\",\"";
+            rows += (LPCTSTR)CsvText(pLot->m_strRefNumber);
+            rows += "\",";
+            AppendDay(rows, pLot->m_date);
+            rows += ',';
+            rows += numbers.Get(CNumberTexts::kCents, pLot->m_fQty);
+            rows += ',';
+            rows += numbers.Get(CNumberTexts::kSixPlaces, pLot->m_fUnitCost);
+            rows += '\n';
         }
     }
+    text += rows.c_str();
     text += "\n\n\n";
     WriteReportLine(text);
 }
