@@ -12,6 +12,7 @@
 #include <clocale>
 #include <cstdlib>
 #include <curses.h>
+#include <deque>
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/wait.h>
@@ -45,7 +46,8 @@ class TerminalBackend : public Backend {
   void poll_input() override {
     if (!start() || in_box_) return;
     timeout(0);
-    for (int ch = getch(); ch != ERR; ch = getch()) key(ch);
+    for (int ch = getch(); ch != ERR; ch = getch()) pending_.push_back(ch);
+    feed();
   }
 
   void refresh() override {
@@ -62,9 +64,12 @@ class TerminalBackend : public Backend {
   bool wait_for_input(std::int64_t timeout_ms) override {
     if (!start()) return false;
     refresh();
-    timeout(static_cast<int>(timeout_ms < 0 ? kMaxWaitMs : std::min<std::int64_t>(timeout_ms, kMaxWaitMs)));
-    int ch = getch();
-    if (ch != ERR) key(ch);
+    if (pending_.empty()) {
+      timeout(static_cast<int>(timeout_ms < 0 ? kMaxWaitMs : std::min<std::int64_t>(timeout_ms, kMaxWaitMs)));
+      int ch = getch();
+      if (ch != ERR) pending_.push_back(ch);
+    }
+    feed();
     return true;
   }
 
@@ -80,6 +85,10 @@ class TerminalBackend : public Backend {
 
  private:
   bool start();
+  /// Keys become messages one at a time: the next only once the messages of
+  /// the last were taken, so that keys typed ahead ("Tab Enter") act on the
+  /// control the keys before them left focused, as on Windows.
+  void feed();
   void key(int ch);
   /// A date picker that the focus has just reached takes typing from its
   /// month on, so that "mmddyyyy" always fills it whatever field was left
@@ -95,6 +104,7 @@ class TerminalBackend : public Backend {
   bool dirty_ = true;
   bool in_box_ = false;
   HWND last_focus_ = nullptr;
+  std::deque<int> pending_;  // keys read and not yet turned into messages
   std::string last_folder_;  // of the last file chosen
   curses::MenuState menu_;
 };
@@ -118,6 +128,14 @@ bool TerminalBackend::start() {
   curs_set(0);
   dirty_ = true;
   return true;
+}
+
+void TerminalBackend::feed() {
+  while (!pending_.empty() && !input_waiting()) {
+    int ch = pending_.front();
+    pending_.pop_front();
+    key(ch);
+  }
 }
 
 void TerminalBackend::focus_arrived() {
@@ -250,11 +268,16 @@ int TerminalBackend::box_turn() {
     }
     if (!is_input(msg.message)) dispatch(msg);
   }
+  in_box_ = false;
+  // Keys typed ahead of the box are the box's first.
+  if (!pending_.empty()) {
+    int ch = pending_.front();
+    pending_.pop_front();
+    return ch;
+  }
   std::int64_t due = next_timer_due_in();
   timeout(static_cast<int>(due < 0 ? kMaxWaitMs : std::min<std::int64_t>(due, kMaxWaitMs)));
-  int ch = getch();
-  in_box_ = false;
-  return ch;
+  return getch();
 }
 
 int TerminalBackend::message_box(HWND, const std::string& text, const std::string& caption, UINT type) {

@@ -1,7 +1,9 @@
 #include "platform/ui/curses_draw.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <curses.h>
+#include <map>
 
 namespace ui::curses {
 namespace {
@@ -80,9 +82,12 @@ struct Cell {
   int bottom() const { return row + rows - 1; }
 };
 
+// A control of one row stands on the row of its middle, so that a label and
+// the field beside it share a row however the units fall on the cells.
 Cell cell_of(const Window& c, const Scale& s) {
   int col = s.x(c.x);
-  return {s.y(c.y), col, std::max(1, s.y(c.cy)), std::max(1, s.x(c.x + c.cx) - col)};
+  int rows = std::max(1, s.y(c.cy));
+  return {rows == 1 ? s.y(c.y + c.cy / 2) : s.y(c.y), col, rows, std::max(1, s.x(c.x + c.cx) - col)};
 }
 
 Scale scale_of_parent(const Window& c) {
@@ -405,10 +410,73 @@ void draw_control(const std::vector<Placed>& placed, const Placed& p, const Fram
   }
 }
 
+// The blocks of text of each dialog as last drawn (a status text), on the
+// screen: a box laid over the dialog avoids them above all.
+std::map<HWND, std::vector<Cell>>& text_blocks() {
+  static std::map<HWND, std::vector<Cell>> blocks;
+  return blocks;
+}
+
+// What a box over a band of the screen would hide: each character drawn
+// there (frame lines do not count), a character of the owner's blocks of
+// text as much as a whole screen of others.
+int hidden_text(HWND owner, int top, int left, int rows, int cols) {
+  const std::vector<Cell>& blocks = text_blocks()[owner];
+  int count = 0;
+  for (int r = std::max(0, top); r < std::min(LINES, top + rows); ++r) {
+    for (int c = std::max(0, left); c < std::min(COLS, left + cols); ++c) {
+      chtype ch = mvinch(r, c);
+      if ((ch & A_ALTCHARSET) || (ch & A_CHARTEXT) == ' ') continue;
+      bool in_block = std::any_of(blocks.begin(), blocks.end(), [&](const Cell& b) {
+        return r >= b.row && r <= b.bottom() && c >= b.col && c <= b.right();
+      });
+      count += in_block ? LINES * COLS : 1;
+    }
+  }
+  return count;
+}
+
+// Where a captionless box of its owner (the busy dialog) stands: the rows
+// that hide the least of the text under it, so that the owner's status stays
+// readable. It keeps its place while that hides nothing.
+std::map<HWND, int>& box_places() {
+  static std::map<HWND, int> places;
+  return places;
+}
+
+void place_owned_box(const Window& d, Frame& f) {
+  auto& places = box_places();
+  auto it = places.find(d.handle);
+  int best = f.top;
+  if (it != places.end() && it->second + f.rows <= LINES &&
+      hidden_text(d.parent, it->second, f.left, f.rows, f.cols) == 0) {
+    best = it->second;
+  } else {
+    int best_score = -1;
+    for (int top = 0; top + f.rows <= LINES; ++top) {
+      int score = hidden_text(d.parent, top, f.left, f.rows, f.cols);
+      if (best_score < 0 || score < best_score ||
+          (score == best_score && std::abs(top - f.top) < std::abs(best - f.top))) {
+        best_score = score;
+        best = top;
+      }
+    }
+  }
+  places[d.handle] = best;
+  int shift = best - f.top;
+  f.top += shift;
+  f.client_top += shift;
+}
+
+bool is_owned_box(const Window& d) {
+  return !(d.style & WS_CAPTION) && (d.style & WS_POPUP) && d.parent && effectively_visible(d.parent);
+}
+
 void draw_dialog(const Window& d, const MenuState& menu, Cursor& cursor) {
   Frame f = frame_of(d);
   // An open menu needs the top of its dialog.
   if (!(menu.open && menu.dialog == d.handle)) follow_focus(d, f);
+  if (is_owned_box(d)) place_owned_box(d, f);
   for (int r = f.top; r < f.top + f.rows; ++r) fill(r, f.left, f.cols, ' ');
   int attr = d.enabled ? A_NORMAL : A_DIM;
   attron(attr);
@@ -437,6 +505,14 @@ void draw_dialog(const Window& d, const MenuState& menu, Cursor& cursor) {
         cell.cols, attr | A_BOLD);
   }
   std::vector<Placed> placed = lay_out(d, f);
+  std::vector<Cell>& blocks = text_blocks()[d.handle];
+  blocks.clear();
+  for (const Placed& p : placed) {
+    if (p.w->kind != Kind::Static || p.lines.empty() || (p.cell.rows < 2 && p.w->cy < 2 * kUnitsPerRow)) continue;
+    int rows = std::max(p.cell.rows, static_cast<int>(p.lines.size()));
+    blocks.push_back({f.client_top + p.cell.row, f.client_left + p.cell.col, rows,
+                      std::max(p.cell.cols, p.last_col - p.cell.col + 1)});
+  }
   // Group boxes first: what they hold is drawn over their frame.
   for (int pass = 0; pass < 2; ++pass) {
     for (const Placed& p : placed) {
@@ -576,7 +652,10 @@ void draw_windows(const MenuState& menu) {
   Cursor cursor;
   for (auto it = tops.rbegin(); it != tops.rend(); ++it) {
     Window* w = find(*it);
-    if (!w || !w->visible || w->kind != Kind::Dialog) continue;
+    if (!w || !w->visible || w->kind != Kind::Dialog) {
+      box_places().erase(*it);  // shown again, it looks for its place afresh
+      continue;
+    }
     // Only the window that takes the keys shows where typing goes.
     Cursor mine;
     draw_dialog(*w, menu, mine);

@@ -127,6 +127,11 @@ bool is_input(UINT message) {
   }
 }
 
+bool input_waiting() {
+  const auto& posted = queue().posted;
+  return std::any_of(posted.begin(), posted.end(), [](const MSG& m) { return is_input(m.message); });
+}
+
 LRESULT dispatch(const MSG& msg) {
   if (msg.message == WM_TIMER && msg.lParam != 0) {
     reinterpret_cast<TIMERPROC>(msg.lParam)(msg.hwnd, WM_TIMER, msg.wParam,

@@ -112,6 +112,8 @@ LRESULT dispatch(const MSG& msg);
 /// message was used up.
 bool dialog_message(HWND dialog, const MSG& msg);
 bool is_input(UINT message);
+/// Whether input posted earlier still waits in the queue.
+bool input_waiting();
 void reset_queue();
 void drop_timers(HWND hwnd);
 UINT_PTR set_timer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC proc);
