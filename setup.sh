@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-packages=(cmake g++ make pkg-config libxerces-c-dev libsqlite3-dev libncurses-dev
+packages=(cmake g++ make pkg-config libxerces-c-dev libxml2-dev libsqlite3-dev libncurses-dev
           libgtest-dev libgmock-dev tmux)
 
 missing=()

@@ -1,12 +1,22 @@
 #include "qbstandin/xml.h"
 
-// A strict little parser: whatever is not well-formed XML 1.0 (for the subset
-// qbXML uses) is refused, because QuickBooks refuses it too and a lenient
-// stand-in would hide a broken request. White space between elements is
-// dropped; an element's text is kept only when it has no children.
+// Reading is libxml2's, through its SAX interface straight into the element
+// tree: a conforming parser refuses whatever is not well-formed XML 1.0 (bad
+// UTF-8, undeclared entities, control characters, duplicate attributes, ...),
+// as QuickBooks refuses it, and building the tree from the events costs no
+// second pass. No DTD is ever read: a DOCTYPE stops the parse at once, before
+// its internal subset, and nothing is fetched from anywhere. White space
+// between elements is dropped; an element's text is kept only when it has no
+// children. Writing stays here: replies follow QuickBooks' layout to the
+// byte, which no library writer produces.
+
+#include <libxml/parser.h>
+#include <libxml/parserInternals.h>
 
 #include <cstdint>
-#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <mutex>
 
 namespace qbstandin::xml {
 
@@ -14,318 +24,179 @@ namespace {
 
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-bool is_name_start(char c) {
-  const unsigned char u = static_cast<unsigned char>(c);
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == ':' || u >= 0x80;
-}
-
-bool is_name_char(char c) {
-  return is_name_start(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
-}
-
 bool all_space(const std::string& s) {
   for (char c : s)
     if (!is_space(c)) return false;
   return true;
 }
 
-void append_utf8(std::string& out, uint32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
+const char* text_of(const xmlChar* s) { return reinterpret_cast<const char*>(s); }
+
+// What the parser's events have built so far.
+struct Builder {
+  Document doc;
+  bool have_root = false;
+  std::vector<Element*>& open;  // the path to the element being read
+  std::string error;           // the first error, "line L, column C: what"
+  xmlParserCtxtPtr ctxt = nullptr;
+};
+
+// The parse under way on this thread (the SAX events carry only the context).
+thread_local Builder* t_builder = nullptr;
+
+void on_start(void*, const xmlChar* name, const xmlChar** attributes) {
+  Builder& b = *t_builder;
+  Element* e;
+  if (b.open.empty()) {
+    e = &b.doc.root;
+    b.have_root = true;
   } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
+    // Adding to the parent moves only its earlier children, all closed.
+    std::vector<Element>& siblings = b.open.back()->children;
+    if (siblings.empty()) siblings.reserve(4);
+    e = &siblings.emplace_back();
   }
+  e->name = text_of(name);
+  if (attributes) {
+    for (const xmlChar** a = attributes; a[0]; a += 2) {
+      auto& [n, v] = e->attributes.emplace_back();
+      n = text_of(a[0]);
+      if (a[1]) v = text_of(a[1]);
+    }
+  }
+  b.open.push_back(e);
 }
 
-// Length of the UTF-8 sequence at s[i], or 0 when it is none (overlong
-// forms, surrogates and code points past U+10FFFF included).
-size_t utf8_length(std::string_view s, size_t i) {
-  const auto at = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
-  const unsigned char c = at(i);
-  size_t n;
-  uint32_t cp;
-  if (c < 0x80) return 1;
-  if (c >= 0xC2 && c <= 0xDF) {
-    n = 2;
-    cp = c & 0x1F;
-  } else if (c >= 0xE0 && c <= 0xEF) {
-    n = 3;
-    cp = c & 0x0F;
-  } else if (c >= 0xF0 && c <= 0xF4) {
-    n = 4;
-    cp = c & 0x07;
-  } else {
-    return 0;
-  }
-  if (i + n > s.size()) return 0;
-  for (size_t k = 1; k < n; ++k) {
-    if ((at(i + k) & 0xC0) != 0x80) return 0;
-    cp = (cp << 6) | (at(i + k) & 0x3F);
-  }
-  if ((n == 3 && cp < 0x800) || (n == 4 && (cp < 0x10000 || cp > 0x10FFFF)) || (cp >= 0xD800 && cp <= 0xDFFF))
-    return 0;
-  return n;
+void on_end(void*, const xmlChar*) {
+  Builder& b = *t_builder;
+  Element& e = *b.open.back();
+  // qbXML has no mixed content: the white space between children is layout.
+  if (!e.children.empty() && all_space(e.text)) e.text.clear();
+  b.open.pop_back();
 }
 
-class Parser {
- public:
-  explicit Parser(std::string_view text) : s_(text) {}
+void on_text(void*, const xmlChar* text, int length) {
+  Builder& b = *t_builder;
+  if (!b.open.empty()) b.open.back()->text.append(text_of(text), static_cast<size_t>(length));
+}
 
-  Document document() {
-    // XML forbids the control characters but tab, line feed and carriage
-    // return anywhere, even written raw, and QuickBooks' parser refuses them;
-    // the text must be UTF-8, the encoding of every document here.
-    for (size_t i = 0; i < s_.size();) {
-      const unsigned char c = static_cast<unsigned char>(s_[i]);
-      if (c < 0x20 && !is_space(s_[i])) {
-        pos_ = i;
-        fail("a control character XML does not allow");
-      }
-      const size_t n = utf8_length(s_, i);
-      if (n == 0) {
-        pos_ = i;
-        char byte[8];
-        std::snprintf(byte, sizeof byte, "%02X", c);
-        fail(std::string("byte ") + byte + " is not UTF-8");
-      }
-      i += n;
-    }
-    Document doc;
-    if (s_.substr(0, 3) == "\xEF\xBB\xBF") pos_ = 3;
-    bool have_root = false;
-    for (;;) {
-      skip_space();
-      if (at_end()) break;
-      if (looking_at("<?")) {
-        ProcessingInstruction pi = processing_instruction();
-        if (!have_root) doc.prolog.push_back(std::move(pi));
-      } else if (looking_at("<!--")) {
-        comment();
-      } else if (looking_at("<!DOCTYPE")) {
-        fail("a DOCTYPE is not accepted");
-      } else if (looking_at("<")) {
-        if (have_root) fail("text after the root element");
-        doc.root = element();
-        have_root = true;
-      } else {
-        fail(have_root ? "text after the root element" : "text before the root element");
-      }
-    }
-    if (!have_root) fail("no root element");
-    return doc;
-  }
+void on_instruction(void*, const xmlChar* target, const xmlChar* data) {
+  Builder& b = *t_builder;
+  if (!b.have_root) b.doc.prolog.push_back({text_of(target), data ? text_of(data) : ""});
+}
 
- private:
-  [[noreturn]] void fail(const std::string& what) const {
-    int line = 1, column = 1;
-    for (size_t i = 0; i < pos_ && i < s_.size(); ++i) {
-      if (s_[i] == '\n') {
-        ++line;
-        column = 1;
-      } else {
-        ++column;
-      }
-    }
-    throw ParseError("line " + std::to_string(line) + ", column " + std::to_string(column) + ": " +
-                     what);
-  }
+void on_doctype(void*, const xmlChar*, const xmlChar*, const xmlChar*) {
+  Builder& b = *t_builder;
+  if (b.error.empty()) b.error = "line " + std::to_string(xmlSAX2GetLineNumber(b.ctxt)) + ": a DOCTYPE is not accepted";
+  xmlStopParser(b.ctxt);
+}
 
-  bool at_end() const { return pos_ >= s_.size(); }
-  bool looking_at(std::string_view t) const { return s_.substr(pos_, t.size()) == t; }
-  char peek() const { return at_end() ? '\0' : s_[pos_]; }
-  void skip_space() {
-    while (!at_end() && is_space(s_[pos_])) ++pos_;
-  }
-  void expect(std::string_view t) {
-    if (!looking_at(t)) fail("expected \"" + std::string(t) + "\"");
-    pos_ += t.size();
-  }
+// Called for every error with the parser's record of it already filled in.
+void on_error(void* context, const char*, ...) {
+  Builder& b = *t_builder;
+  const xmlError* error = xmlCtxtGetLastError(context);
+  if (!b.error.empty() || !error || error->level < XML_ERR_ERROR) return;
+  std::string what = error->message ? error->message : "not well-formed";
+  while (!what.empty() && is_space(what.back())) what.pop_back();
+  for (char& c : what)
+    if (c == '\n') c = ' ';
+  b.error = "line " + std::to_string(error->line) + ", column " + std::to_string(error->int2) + ": " + what;
+}
 
-  std::string name() {
-    if (!is_name_start(peek())) fail("expected a name");
-    const size_t start = pos_;
-    while (!at_end() && is_name_char(s_[pos_])) ++pos_;
-    return std::string(s_.substr(start, pos_ - start));
-  }
+void on_warning(void*, const char*, ...) {}
 
-  ProcessingInstruction processing_instruction() {
-    const size_t start = pos_;
-    expect("<?");
-    ProcessingInstruction pi;
-    pi.target = name();
-    const bool is_decl = pi.target.size() == 3 && (pi.target[0] | 0x20) == 'x' &&
-                         (pi.target[1] | 0x20) == 'm' && (pi.target[2] | 0x20) == 'l';
-    if (is_decl && (pi.target != "xml" || start != bom_length())) {
-      pos_ = start;
-      fail("an XML declaration is allowed only at the very start");
-    }
-    const size_t end = s_.find("?>", pos_);
-    if (end == std::string_view::npos) fail("unterminated processing instruction");
-    if (pos_ < end && !is_space(s_[pos_])) fail("bad processing instruction target");
-    std::string_view data = s_.substr(pos_, end - pos_);
+// Only the events the tree needs; everything that could read a DTD or an
+// entity from elsewhere stays unset.
+xmlSAXHandler make_handler() {
+  xmlSAXHandler h;
+  std::memset(&h, 0, sizeof h);
+  // The SAX1 events: no namespace processing (qbXML has none), so names and
+  // xmlns attributes stay as written, and the cheaper start-tag path.
+  h.initialized = 1;
+  h.startElement = on_start;
+  h.endElement = on_end;
+  h.characters = on_text;
+  h.ignorableWhitespace = on_text;
+  h.cdataBlock = on_text;
+  h.processingInstruction = on_instruction;
+  h.internalSubset = on_doctype;
+  h.error = on_error;
+  h.fatalError = on_error;
+  h.warning = on_warning;
+  return h;
+}
+
+struct ContextFree {
+  void operator()(xmlParserCtxtPtr ctxt) const { xmlFreeParserCtxt(ctxt); }
+};
+
+// One parser context per thread, kept: making one costs more than reading a
+// stored record.
+xmlParserCtxtPtr context() {
+  static std::once_flag initialised;
+  std::call_once(initialised, [] { xmlInitParser(); });
+  thread_local std::unique_ptr<xmlParserCtxt, ContextFree> kept;
+  if (!kept) {
+    kept.reset(xmlNewParserCtxt());
+    if (!kept) throw std::bad_alloc();
+    static const xmlSAXHandler handler = make_handler();
+    std::memcpy(kept->sax, &handler, sizeof handler);
+  }
+  return kept.get();
+}
+
+// NOENT only makes the predefined entities and character references in
+// attribute values come back decoded: with the DOCTYPE refused there are no
+// other entities. NONET: nothing is ever fetched.
+constexpr int kOptions = XML_PARSE_NOENT | XML_PARSE_NONET;
+
+Document parse(const std::string& text) {
+  if (text.empty()) throw ParseError("line 1, column 1: no root element");
+  if (text.size() > static_cast<size_t>(INT32_MAX)) throw ParseError("the document is too large");
+  thread_local std::vector<Element*> open;  // kept for its room
+  open.clear();
+  Builder b{{}, false, open, {}, nullptr};
+  t_builder = &b;
+  struct Reset {
+    ~Reset() { t_builder = nullptr; }
+  } reset;
+  xmlParserCtxtPtr ctxt = context();
+  b.ctxt = ctxt;
+  xmlCtxtReset(ctxt);
+  xmlParserInputBufferPtr input =
+      xmlParserInputBufferCreateMem(text.data(), static_cast<int>(text.size()), XML_CHAR_ENCODING_NONE);
+  if (!input) throw std::bad_alloc();
+  // The whole text is in the buffer: without a read callback the parser
+  // knows there is nothing more to read, instead of asking at every step.
+  input->readcallback = nullptr;
+  xmlParserInputPtr stream = xmlNewIOInputStream(ctxt, input, XML_CHAR_ENCODING_NONE);
+  if (!stream) {
+    xmlFreeParserInputBuffer(input);
+    throw std::bad_alloc();
+  }
+  inputPush(ctxt, stream);
+  xmlCtxtUseOptions(ctxt, kOptions);
+  xmlParseDocument(ctxt);
+  if (ctxt->myDoc) {  // never built: the events build ours
+    xmlFreeDoc(ctxt->myDoc);
+    ctxt->myDoc = nullptr;
+  }
+  const bool well_formed = ctxt->wellFormed != 0;
+  if (!b.error.empty()) throw ParseError(b.error);
+  if (!well_formed || !b.have_root || !b.open.empty()) throw ParseError("the document is not well-formed");
+  // The declaration is the parser's own business, not an instruction; the
+  // tree keeps it at the head of the prolog all the same.
+  std::string_view rest = text;
+  if (rest.substr(0, 3) == "\xEF\xBB\xBF") rest.remove_prefix(3);
+  if (rest.size() > 5 && rest.substr(0, 5) == "<?xml" && is_space(rest[5])) {
+    const size_t close = rest.find("?>");
+    std::string_view data = rest.substr(5, close == std::string_view::npos ? 0 : close - 5);
     while (!data.empty() && is_space(data.front())) data.remove_prefix(1);
     while (!data.empty() && is_space(data.back())) data.remove_suffix(1);
-    pi.data = std::string(data);
-    pos_ = end + 2;
-    return pi;
+    b.doc.prolog.insert(b.doc.prolog.begin(), ProcessingInstruction{"xml", std::string(data)});
   }
-
-  size_t bom_length() const { return s_.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0; }
-
-  void comment() {
-    expect("<!--");
-    const size_t end = s_.find("--", pos_);
-    if (end == std::string_view::npos) fail("unterminated comment");
-    pos_ = end;
-    if (!looking_at("-->")) fail("\"--\" inside a comment");
-    pos_ += 3;
-  }
-
-  // Appends the character or entity reference at pos_ (just past '&').
-  void reference(std::string& out) {
-    const size_t semi = s_.find(';', pos_);
-    if (semi == std::string_view::npos || semi - pos_ > 12) fail("bad entity reference");
-    const std::string_view ref = s_.substr(pos_, semi - pos_);
-    if (ref == "lt") {
-      out += '<';
-    } else if (ref == "gt") {
-      out += '>';
-    } else if (ref == "amp") {
-      out += '&';
-    } else if (ref == "quot") {
-      out += '"';
-    } else if (ref == "apos") {
-      out += '\'';
-    } else if (ref.size() > 1 && ref[0] == '#') {
-      const bool hex = ref[1] == 'x';
-      const std::string_view digits = ref.substr(hex ? 2 : 1);
-      if (digits.empty()) fail("bad character reference");
-      uint32_t cp = 0;
-      for (char c : digits) {
-        int d;
-        if (c >= '0' && c <= '9') d = c - '0';
-        else if (hex && c >= 'a' && c <= 'f') d = c - 'a' + 10;
-        else if (hex && c >= 'A' && c <= 'F') d = c - 'A' + 10;
-        else fail("bad character reference");
-        cp = cp * (hex ? 16 : 10) + static_cast<uint32_t>(d);
-        if (cp > 0x10FFFF) fail("character reference out of range");
-      }
-      const bool allowed = cp == 0x9 || cp == 0xA || cp == 0xD || (cp >= 0x20 && cp <= 0xD7FF) ||
-                           (cp >= 0xE000 && cp <= 0xFFFD) || cp >= 0x10000;
-      if (!allowed) fail("character reference to a character XML does not allow");
-      append_utf8(out, cp);
-    } else {
-      fail("unknown entity \"&" + std::string(ref) + ";\"");
-    }
-    pos_ = semi + 1;
-  }
-
-  std::string attribute_value() {
-    const char quote = peek();
-    if (quote != '"' && quote != '\'') fail("attribute value must be quoted");
-    ++pos_;
-    std::string value;
-    for (;;) {
-      if (at_end()) fail("unterminated attribute value");
-      const char c = s_[pos_];
-      if (c == quote) {
-        ++pos_;
-        return value;
-      }
-      if (c == '<') fail("\"<\" inside an attribute value");
-      if (c == '&') {
-        ++pos_;
-        reference(value);
-        continue;
-      }
-      // Attribute-value normalisation: each white-space character becomes a space.
-      value += is_space(c) ? ' ' : c;
-      ++pos_;
-    }
-  }
-
-  Element element() {
-    if (++depth_ > 200) fail("elements nested too deeply");
-    expect("<");
-    Element e;
-    e.name = name();
-    for (;;) {
-      const size_t before = pos_;
-      skip_space();
-      if (looking_at("/>")) {
-        pos_ += 2;
-        --depth_;
-        return e;
-      }
-      if (looking_at(">")) {
-        ++pos_;
-        break;
-      }
-      if (pos_ == before) fail("expected white space, \">\" or \"/>\"");
-      std::string attr = name();
-      if (e.attribute(attr)) fail("attribute \"" + attr + "\" given twice");
-      skip_space();
-      expect("=");
-      skip_space();
-      e.attributes.emplace_back(std::move(attr), attribute_value());
-    }
-    std::string text;
-    for (;;) {
-      if (at_end()) fail("element <" + e.name + "> is not closed");
-      const char c = s_[pos_];
-      if (c == '<') {
-        if (looking_at("</")) {
-          pos_ += 2;
-          const std::string closing = name();
-          if (closing != e.name) fail("</" + closing + "> closes <" + e.name + ">");
-          skip_space();
-          expect(">");
-          break;
-        }
-        if (looking_at("<!--")) {
-          comment();
-        } else if (looking_at("<![CDATA[")) {
-          pos_ += 9;
-          const size_t end = s_.find("]]>", pos_);
-          if (end == std::string_view::npos) fail("unterminated CDATA section");
-          text.append(s_.substr(pos_, end - pos_));
-          pos_ = end + 3;
-        } else if (looking_at("<?")) {
-          processing_instruction();
-        } else if (looking_at("<!")) {
-          fail("markup declaration inside an element");
-        } else {
-          e.children.push_back(element());
-        }
-      } else if (c == '&') {
-        ++pos_;
-        reference(text);
-      } else {
-        if (looking_at("]]>")) fail("\"]]>\" in text");
-        text += c;
-        ++pos_;
-      }
-    }
-    // qbXML has no mixed content: the white space between children is layout.
-    if (e.children.empty() || !all_space(text)) e.text = std::move(text);
-    --depth_;
-    return e;
-  }
-
-  std::string_view s_;
-  size_t pos_ = 0;
-  int depth_ = 0;
-};
+  return std::move(b.doc);
+}
 
 void write_start(std::string& out, const Element& e) {
   out += '<';
@@ -432,10 +303,10 @@ size_t Element::remove_children(std::string_view child_name) {
   return before - children.size();
 }
 
-Document parse_document(std::string_view text) { return Parser(text).document(); }
+Document parse_document(const std::string& text) { return parse(text); }
 
-Element parse_element(std::string_view text) {
-  Document doc = Parser(text).document();
+Element parse_element(const std::string& text) {
+  Document doc = parse(text);
   if (!doc.prolog.empty()) throw ParseError("a stored record carries no prolog");
   return std::move(doc.root);
 }
@@ -445,6 +316,8 @@ std::string escape(std::string_view text) {
   out.reserve(text.size());
   for (char c : text) {
     switch (c) {
+      // A reader turns a carriage return written raw into a line feed.
+      case '\r': out += "&#13;"; break;
       case '&': out += "&amp;"; break;
       case '<': out += "&lt;"; break;
       case '>': out += "&gt;"; break;

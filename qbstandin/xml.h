@@ -2,6 +2,7 @@
 // A small XML element tree for the stand-in: request documents, stored records
 // (their ...Ret text), fixtures and replies. qbXML has no mixed content, so an
 // element holds either text or children; comments are dropped on parsing.
+// Documents are read by libxml2 (xml.cpp), written here in QuickBooks' layout.
 
 #include <stdexcept>
 #include <string>
@@ -56,11 +57,12 @@ struct Document {
 /// Parses a whole document. Throws ParseError when it is not well-formed, has
 /// no root element, a DOCTYPE (never loaded: replies and requests carry none),
 /// or text after the root element.
-Document parse_document(std::string_view text);
+Document parse_document(const std::string& text);
 /// Parses one element (a stored record text); same rules, no prolog expected.
-Element parse_element(std::string_view text);
+Element parse_element(const std::string& text);
 
-/// Escapes &, <, >, " and ' for text.
+/// Escapes &, <, >, " and ' for text, and a carriage return as a character
+/// reference (written raw it would be read back as a line feed).
 std::string escape(std::string_view text);
 /// Escapes an attribute value: as `escape`, and tab, line feed and carriage
 /// return as character references, which attribute normalisation keeps (a

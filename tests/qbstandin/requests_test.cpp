@@ -341,6 +341,13 @@ TEST_F(SmallCompany, InvalidDocumentsFailTheWholeCall) {
     std::string document;
   } const cases[] = {
       {"not well-formed", v13 + set + "<HostQueryRq>" + end},
+      {"not UTF-8", v13 + set + "<ItemInventoryQueryRq><FullName>\xFF\xFE\xC3</FullName></ItemInventoryQueryRq>" + end},
+      // no DTD is read, nor an entity from a file
+      {"internal DTD", "<?xml version=\"1.0\"?><!DOCTYPE QBXML [<!ENTITY n \"Bolt\">]><?qbxml version=\"13.0\"?>" +
+                           set + "<HostQueryRq requestID=\"&n;\"></HostQueryRq>" + end},
+      {"external entity", "<?xml version=\"1.0\"?><!DOCTYPE QBXML [<!ENTITY n SYSTEM \"" +
+                              testenv::fixtures_dir() + "/standin_small_company.xml\">]><?qbxml version=\"13.0\"?>" +
+                              set + "<HostQueryRq requestID=\"&n;\"></HostQueryRq>" + end},
       {"unknown request", v13 + set + "<DepartmentQueryRq></DepartmentQueryRq>" + end},
       {"elements out of order", v13 + set + "<InvoiceQueryRq><IncludeLineItems>true</IncludeLineItems>"
                                             "<MaxReturned>5</MaxReturned></InvoiceQueryRq>" + end},

@@ -67,6 +67,8 @@ TEST(StandInXml, RefusesWhatIsNotWellFormed) {
       "<A/><B/>",                           // two roots
       "<A/>trailing",                       // text after the root
       "<!DOCTYPE A><A/>",                   // DOCTYPE never loaded
+      "<!DOCTYPE A [<!ENTITY x \"y\">]><A>&x;</A>",  // nor its entities
+      "<!DOCTYPE A SYSTEM \"/etc/hostname\"><A/>",   // nor an external subset
       "<A><!-- a -- b --></A>",             // double hyphen in a comment
       "<A><![CDATA[x</A>",                  // unterminated CDATA
       "<A/><?xml version=\"1.0\"?>",        // declaration not first
@@ -142,13 +144,14 @@ TEST(StandInXml, WrittenTextParsesBack) {
   Element e("A");
   e.set_attribute("q", "\"'<&>");
   e.set_attribute("name", "a\tb\nc\rd  e");  // normalised to spaces unless written as references
-  e.add("B", "x & y\n z");
+  e.add("B", "x & y\n z\r\n\tw");  // a carriage return is kept, not read as a line feed
   e.add("C").add("D", "\xE2\x82\xAC");
   EXPECT_NE(std::string::npos, to_string(e).find("name=\"a&#9;b&#10;c&#13;d  e\""));
   for (const std::string& text : {to_string(e), to_reply_lines(e)}) {
     SCOPED_TRACE(text);
     const Element back = parse_element(text);
     EXPECT_EQ(to_string(e), to_string(back));
+    EXPECT_EQ("x & y\n z\r\n\tw", back.child_text("B"));
     ASSERT_NE(nullptr, back.attribute("name"));
     EXPECT_EQ("a\tb\nc\rd  e", *back.attribute("name"));
   }
