@@ -10,6 +10,7 @@
 
 #include "qbstandin/fixture.h"
 #include "qbstandin/xml.h"
+#include "tests/support/company.h"
 #include "tests/support/testenv.h"
 
 namespace {
@@ -21,8 +22,7 @@ class ComSession : public ::testing::Test {
   ComSession() {
     CoInitialize(nullptr);
     env.set("QBSTANDIN_NOW", "1704067200");
-    qbstandin::create_company_from_fixture(
-        testenv::read_file(testenv::fixtures_dir() + "/standin_small_company.xml"), path);
+    qbstandin::create_company_from_fixture(testcompany::fixture("standin_small_company.xml"), path);
     EXPECT_EQ(S_OK, CoCreateInstance(CLSID_RequestProcessor, nullptr, CLSCTX_INPROC_SERVER, IID_IQbRequestProcessor,
                                      reinterpret_cast<void**>(&rp)));
     EXPECT_EQ(S_OK, rp->OpenConnection(com::Bstr("").get(), com::Bstr("Quarnel").get()));

@@ -24,7 +24,7 @@ std::vector<std::string> texts(const Element& rs, const char* ret, const char* f
 
 class SmallCompany : public ::testing::Test {
  protected:
-  TempCompany company{standintest::fixture_text("standin_small_company.xml")};
+  TempCompany company{testcompany::fixture("standin_small_company.xml")};
 };
 
 // The host reply is what the programs negotiate the version from: every

@@ -1,28 +1,23 @@
 #pragma once
-// A company file made from a fixture in the test's private home, with a
-// session over it, and a helper that sends one request element inside the
-// envelope and parses what comes back.
+// A company file made from fixture text (tests/support/company.h) in the
+// test's private home, with a session over it, and a helper that sends one
+// request element inside the envelope and parses what comes back.
 
 #include <memory>
 #include <string>
 
-#include "qbstandin/fixture.h"
 #include "qbstandin/session.h"
 #include "qbstandin/xml.h"
+#include "tests/support/company.h"
 #include "tests/support/testenv.h"
 
 namespace standintest {
-
-inline std::string fixture_text(const std::string& name) {
-  return testenv::read_file(testenv::fixtures_dir() + "/" + name);
-}
 
 class TempCompany {
  public:
   explicit TempCompany(const std::string& fixture) {
     env_.set("QBSTANDIN_NOW", "1704067200");  // 2024-01-01T00:00:00Z
-    path_ = env_.path("company.qbw");
-    qbstandin::create_company_from_fixture(fixture, path_);
+    path_ = testcompany::make_company(env_, "company", fixture);
     session_ = std::make_unique<qbstandin::Session>(std::make_unique<qbstandin::CompanyFile>(path_));
   }
   qbstandin::Session& session() { return *session_; }

@@ -13,7 +13,7 @@
 #include "Quarnel/quarneldoc.h"
 #include "Quarnel/quarnelitem.h"
 #include "Quarnel/quarnelitemlist.h"
-#include "tests/quarnel/quarneldoc_test_support.h"
+#include "tests/quarnel/quarnel_test_support.h"
 #include "tests/support/testenv.h"
 
 namespace {
@@ -36,7 +36,7 @@ CQbObjectList* Records(const char* retName, const std::string& rets) {
 class ActivityLogTest : public ::testing::Test {
  protected:
   ActivityLogTest() : doc_(new CQuarnelDoc) {}
-  std::string LogPath() { return doctest::OnDisk(doc_->GetDataFolder()) + "/activity.txt"; }
+  std::string LogPath() { return quarneltest::on_disk(doc_->GetDataFolder()) + "/activity.txt"; }
   std::string Log() { return testenv::read_file(LogPath()); }
 
   testenv::ScopedEnv env_;

@@ -11,26 +11,27 @@
 #include "Quarnel/quarnelitem.h"
 #include "Quarnel/quarnelitemlist.h"
 #include "Quarnel/txnlist.h"
-#include "tests/quarnel/fifo_test_support.h"
+#include "qbstandin/company.h"
+#include "tests/quarnel/quarnel_test_support.h"
 #include "tests/support/testenv.h"
 
 TEST(AssemblyBuilds, BuildIsValuedFromItsComponentsFifoCost)
 {
     testenv::ScopedEnv env;
-    const std::string qbw = fifotest::MakeCompany(env, "fifo_build_from_component_lots.xml");
-    auto doc = fifotest::OpenDoc(qbw, "QB_Premier");
-    ASSERT_TRUE(fifotest::FirstRun(*doc, 2024, 3, 1, 2024, 3, 3)) << doc->m_strError;
+    const std::string qbw = testcompany::make_company_from(env, "fifo_build_from_component_lots.xml");
+    auto doc = quarneltest::open_doc(qbw, "QB_Premier");
+    ASSERT_TRUE(quarneltest::first_run(*doc, 2024, 3, 1, 2024, 3, 3)) << doc->m_strError;
 
     // 2 Widgets at 2.00, 4 Bolts at 0.50 and 2 Labels at 0.50.
-    EXPECT_EQ("7.000000", fifotest::StoredTxnValue(qbw, "BuildAssembly", "K-1", "BuildValue"));
-    EXPECT_EQ("none", fifotest::StoredTxnValue(qbw, "BuildAssembly", "K-2", "BuildValue"));
+    EXPECT_EQ("7.000000", quarneltest::stored_value(qbw, "BuildAssembly", "K-1", "BuildValue"));
+    EXPECT_EQ("none", quarneltest::stored_value(qbw, "BuildAssembly", "K-2", "BuildValue"));
 
-    const auto posted = fifotest::PostedAdjustments(qbw);
+    const auto posted = testcompany::posted_adjustments(qbw);
     ASSERT_EQ(2u, posted.size());
     // The build comes first, on the assembly's asset account.
     EXPECT_EQ("2024-03-03", posted[0].date);
     EXPECT_EQ("Inventory Asset", posted[0].account);
-    EXPECT_EQ("", posted[0].className);
+    EXPECT_EQ("", posted[0].class_name);
     EXPECT_EQ("", posted[0].customer);
     const std::vector<std::pair<std::string, std::string>> build = {
         {"Widget", "2.00"}, {"Bolt", "1.00"}, {"Kit", "-3.00"}};
@@ -43,10 +44,10 @@ TEST(AssemblyBuilds, BuildIsValuedFromItsComponentsFifoCost)
     const std::vector<std::pair<std::string, std::string>> sale = {{"Kit", "1.50"}};
     EXPECT_EQ(sale, posted[1].lines);
 
-    const auto books = fifotest::Books(qbw, "2024-03-03");
-    EXPECT_EQ("6/20.00", books.at("Widget"));
-    EXPECT_EQ("16/13.00", books.at("Bolt"));
-    EXPECT_EQ("1/3.50", books.at("Kit"));
+    const auto books = testcompany::books(qbw, "2024-03-03");
+    EXPECT_EQ("6 20.00", books.at("Widget"));
+    EXPECT_EQ("16 13.00", books.at("Bolt"));
+    EXPECT_EQ("1 3.50", books.at("Kit"));
 }
 
 TEST(AssemblyBuilds, BuildFromAnAssemblyInStockIsValuedInTheSecondPass)
@@ -55,16 +56,16 @@ TEST(AssemblyBuilds, BuildFromAnAssemblyInStockIsValuedInTheSecondPass)
     // valued in the first pass, which only settles the Cabinets. The passes
     // must go on to the second, where the build is valued and posted.
     testenv::ScopedEnv env;
-    const std::string qbw = fifotest::MakeCompany(env, "fifo_build_from_assembly_in_stock.xml");
-    auto doc = fifotest::OpenDoc(qbw, "QB_Premier");
-    ASSERT_TRUE(fifotest::FirstRun(*doc, 2024, 3, 1, 2024, 3, 2)) << doc->m_strError;
+    const std::string qbw = testcompany::make_company_from(env, "fifo_build_from_assembly_in_stock.xml");
+    auto doc = quarneltest::open_doc(qbw, "QB_Premier");
+    ASSERT_TRUE(quarneltest::first_run(*doc, 2024, 3, 1, 2024, 3, 2)) << doc->m_strError;
 
-    EXPECT_EQ("12.000000", fifotest::StoredTxnValue(qbw, "BuildAssembly", "C-1", "BuildValue"));
+    EXPECT_EQ("12.000000", quarneltest::stored_value(qbw, "BuildAssembly", "C-1", "BuildValue"));
     // 2 Cabinets at 4.00 and 2 Frames at 2.00.
-    EXPECT_EQ("12.000000", fifotest::StoredTxnValue(qbw, "BuildAssembly", "S-1", "BuildValue"));
+    EXPECT_EQ("12.000000", quarneltest::stored_value(qbw, "BuildAssembly", "S-1", "BuildValue"));
 
     std::vector<std::string> suiteAdjustments;
-    for (const auto& p : fifotest::PostedAdjustments(qbw))
+    for (const auto& p : testcompany::posted_adjustments(qbw))
         for (const auto& line : p.lines)
             if (line.first == "Suite")
                 suiteAdjustments.push_back(p.date + " " + p.account);
@@ -73,10 +74,10 @@ TEST(AssemblyBuilds, BuildFromAnAssemblyInStockIsValuedInTheSecondPass)
     const std::vector<std::string> expected = {"2024-03-02 Inventory Asset", "2024-03-02 Cost of Goods Sold"};
     EXPECT_EQ(expected, suiteAdjustments);
 
-    const auto books = fifotest::Books(qbw, "2024-03-02");
-    EXPECT_EQ("1/6.00", books.at("Suite"));
-    EXPECT_EQ("1/4.00", books.at("Cabinet"));
-    EXPECT_EQ("12/44.00", books.at("Frame"));
+    const auto books = testcompany::books(qbw, "2024-03-02");
+    EXPECT_EQ("1 6.00", books.at("Suite"));
+    EXPECT_EQ("1 4.00", books.at("Cabinet"));
+    EXPECT_EQ("12 44.00", books.at("Frame"));
 }
 
 // QuickBooks refuses to store a build's value: a later run could not read it
@@ -86,8 +87,8 @@ TEST(AssemblyBuilds, BuildFromAnAssemblyInStockIsValuedInTheSecondPass)
 TEST(AssemblyBuilds, RefusedBuildValueFailsTheDay)
 {
     testenv::ScopedEnv env;
-    const std::string qbw = fifotest::MakeCompany(env, "fifo_build_from_component_lots.xml");
-    auto doc = fifotest::OpenDoc(qbw, "QB_Premier");
+    const std::string qbw = testcompany::make_company_from(env, "fifo_build_from_component_lots.xml");
+    auto doc = quarneltest::open_doc(qbw, "QB_Premier");
     ASSERT_EQ(1, doc->DefineDataExtensions()) << doc->m_strError;
     doc->m_pStartDate = new CTime(2024, 3, 1, 0, 0, 0);
     ASSERT_EQ(1, doc->SaveStartDate()) << doc->m_strError;
@@ -100,10 +101,10 @@ TEST(AssemblyBuilds, RefusedBuildValueFailsTheDay)
         fault.status_message = kRefusal;
         file.set_faults({fault});
     }
-    EXPECT_FALSE(fifotest::NextRun(*doc, 2024, 3, 3));
+    EXPECT_FALSE(quarneltest::next_run(*doc, 2024, 3, 3));
     EXPECT_STREQ(kRefusal, doc->m_strError);
-    EXPECT_EQ("none", fifotest::StoredTxnValue(qbw, "BuildAssembly", "K-1", "BuildValue"));
-    EXPECT_TRUE(fifotest::PostedAdjustments(qbw).empty());
+    EXPECT_EQ("none", quarneltest::stored_value(qbw, "BuildAssembly", "K-1", "BuildValue"));
+    EXPECT_TRUE(testcompany::posted_adjustments(qbw).empty());
     ASSERT_NE(nullptr, doc->m_pLastUpToDate);
     EXPECT_EQ(2, doc->m_pLastUpToDate->GetDay());
 
@@ -111,10 +112,10 @@ TEST(AssemblyBuilds, RefusedBuildValueFailsTheDay)
         qbstandin::CompanyFile file(qbw);
         file.set_faults({});
     }
-    ASSERT_TRUE(fifotest::NextRun(*doc, 2024, 3, 3)) << doc->m_strError;
-    EXPECT_EQ("7.000000", fifotest::StoredTxnValue(qbw, "BuildAssembly", "K-1", "BuildValue"));
-    EXPECT_EQ(2u, fifotest::PostedAdjustments(qbw).size());
-    EXPECT_EQ("1/3.50", fifotest::Books(qbw, "2024-03-03").at("Kit"));
+    ASSERT_TRUE(quarneltest::next_run(*doc, 2024, 3, 3)) << doc->m_strError;
+    EXPECT_EQ("7.000000", quarneltest::stored_value(qbw, "BuildAssembly", "K-1", "BuildValue"));
+    EXPECT_EQ(2u, testcompany::posted_adjustments(qbw).size());
+    EXPECT_EQ("1 3.50", testcompany::books(qbw, "2024-03-03").at("Kit"));
 }
 
 TEST(AssemblyBuilds, ProEditionValuesNoBuilds)
@@ -122,11 +123,11 @@ TEST(AssemblyBuilds, ProEditionValuesNoBuilds)
     // Without the editions that value assemblies the build is not read: no
     // value is stored and the assembly is left alone.
     testenv::ScopedEnv env;
-    const std::string qbw = fifotest::MakeCompany(env, "fifo_build_from_component_lots.xml");
-    auto doc = fifotest::OpenDoc(qbw, "QB_Pro");
-    ASSERT_TRUE(fifotest::FirstRun(*doc, 2024, 3, 1, 2024, 3, 3)) << doc->m_strError;
-    EXPECT_EQ("none", fifotest::StoredTxnValue(qbw, "BuildAssembly", "K-1", "BuildValue"));
-    for (const auto& p : fifotest::PostedAdjustments(qbw))
+    const std::string qbw = testcompany::make_company_from(env, "fifo_build_from_component_lots.xml");
+    auto doc = quarneltest::open_doc(qbw, "QB_Pro");
+    ASSERT_TRUE(quarneltest::first_run(*doc, 2024, 3, 1, 2024, 3, 3)) << doc->m_strError;
+    EXPECT_EQ("none", quarneltest::stored_value(qbw, "BuildAssembly", "K-1", "BuildValue"));
+    for (const auto& p : testcompany::posted_adjustments(qbw))
         for (const auto& line : p.lines)
             EXPECT_NE("Kit", line.first);
 }
@@ -212,20 +213,20 @@ TEST(AssemblyBuilds, BuildOfAnAssemblyTheDayDoesNotListStaysUnvalued)
     // The build waits for an item that never comes; the passes must still
     // end, the build keeps no value and is not posted, and the day is valued.
     testenv::ScopedEnv env;
-    const std::string qbw = fifotest::MakeCompany(env, "fifo_build_of_unlisted_assembly.xml");
-    auto doc = fifotest::OpenDoc(qbw, "QB_Premier");
-    ASSERT_TRUE(fifotest::FirstRun(*doc, 2024, 3, 1, 2024, 3, 3)) << doc->m_strError;
+    const std::string qbw = testcompany::make_company_from(env, "fifo_build_of_unlisted_assembly.xml");
+    auto doc = quarneltest::open_doc(qbw, "QB_Premier");
+    ASSERT_TRUE(quarneltest::first_run(*doc, 2024, 3, 1, 2024, 3, 3)) << doc->m_strError;
     ASSERT_NE(nullptr, doc->m_pLastUpToDate);
     EXPECT_EQ(CTime(2024, 3, 3, 23, 59, 59), *doc->m_pLastUpToDate);
-    EXPECT_EQ("none", fifotest::StoredTxnValue(qbw, "BuildAssembly", "K-1", "BuildValue"));
+    EXPECT_EQ("none", quarneltest::stored_value(qbw, "BuildAssembly", "K-1", "BuildValue"));
 
-    const auto posted = fifotest::PostedAdjustments(qbw);
+    const auto posted = testcompany::posted_adjustments(qbw);
     ASSERT_EQ(1u, posted.size());
     EXPECT_EQ("Cost of Goods Sold", posted[0].account);
     EXPECT_EQ("Marina Cafe", posted[0].customer);
     const std::vector<std::pair<std::string, std::string>> sale = {{"Widget", "0.33"}};
     EXPECT_EQ(sale, posted[0].lines);
-    EXPECT_EQ("1/3.33", fifotest::Books(qbw, "2024-03-03").at("Widget"));
+    EXPECT_EQ("1 3.33", testcompany::books(qbw, "2024-03-03").at("Widget"));
 }
 
 TEST(AssemblyBuilds, ComponentLineOfNoUnitsAddsNothing)
@@ -332,7 +333,7 @@ TEST(AssemblyBuilds, NewBuildValueReplacesOneLeftByAnEarlierValuation)
     // again must store its new value, or later runs would take the Kit's
     // lot at the old one.
     testenv::ScopedEnv env;
-    std::string text = testenv::read_file(testenv::fixtures_dir() + "/fifo_build_from_component_lots.xml");
+    std::string text = testcompany::fixture("fifo_build_from_component_lots.xml");
     const std::string own = std::string("<OwnerID>") + QB_OWNER_ID + "</OwnerID>";
     const size_t buildEnd = text.find("</BuildAssemblyRet>");
     ASSERT_NE(std::string::npos, buildEnd);
@@ -341,12 +342,11 @@ TEST(AssemblyBuilds, NewBuildValueReplacesOneLeftByAnEarlierValuation)
     text.insert(text.find("</Company>"), "<DataExtDefRet>" + own +
                                              "<DataExtName>BuildValue</DataExtName><DataExtType>STR255TYPE</DataExtType>"
                                              "<AssignToObject>BuildAssembly</AssignToObject></DataExtDefRet>");
-    const std::string qbw = env.path("stale.qbw");
-    qbstandin::create_company_from_fixture(text, qbw);
-    ASSERT_EQ("9.000000", fifotest::StoredTxnValue(qbw, "BuildAssembly", "K-1", "BuildValue"));
+    const std::string qbw = testcompany::make_company(env, "stale", text);
+    ASSERT_EQ("9.000000", quarneltest::stored_value(qbw, "BuildAssembly", "K-1", "BuildValue"));
 
-    auto doc = fifotest::OpenDoc(qbw, "QB_Premier");
-    ASSERT_TRUE(fifotest::FirstRun(*doc, 2024, 3, 1, 2024, 3, 3)) << doc->m_strError;
-    EXPECT_EQ("7.000000", fifotest::StoredTxnValue(qbw, "BuildAssembly", "K-1", "BuildValue"));
-    EXPECT_EQ("1/3.50", fifotest::Books(qbw, "2024-03-03").at("Kit"));
+    auto doc = quarneltest::open_doc(qbw, "QB_Premier");
+    ASSERT_TRUE(quarneltest::first_run(*doc, 2024, 3, 1, 2024, 3, 3)) << doc->m_strError;
+    EXPECT_EQ("7.000000", quarneltest::stored_value(qbw, "BuildAssembly", "K-1", "BuildValue"));
+    EXPECT_EQ("1 3.50", testcompany::books(qbw, "2024-03-03").at("Kit"));
 }

@@ -14,8 +14,9 @@
 #include <vector>
 
 #include "platform/com/qbxmlrp.h"
+#include "qbstandin/company.h"
 #include "qbstandin/processor.h"
-#include "tests/quarnel/fifo_test_support.h"
+#include "tests/quarnel/quarnel_test_support.h"
 
 namespace {
 
@@ -121,23 +122,15 @@ std::vector<std::string> PostedIds(const std::string& qbw) {
   return ids;
 }
 
-std::string OnDisk(const CString& path) {
-  std::string s(static_cast<LPCTSTR>(path));
-  for (char& c : s)
-    if (c == '\\') c = '/';
-  return s;
-}
-
 std::string StoredUpTo(const std::string& qbw) {
-  qbstandin::CompanyFile file(qbw);
-  for (const qbstandin::DataExtValue& v : file.data_ext_values("Company", {QB_OWNER_ID}))
-    if (v.name == "LastUpToDate") return v.value.substr(0, 10);
-  return "none";
+  const auto progress = testcompany::progress(qbw);
+  const auto upTo = progress.find("LastUpToDate");
+  return upTo != progress.end() ? upTo->second.substr(0, 10) : "none";
 }
 
 // The second program, opened on the file as it is now.
 std::unique_ptr<CQuarnelDoc> OpenSecond(const std::string& qbw) {
-  auto doc = fifotest::OpenDoc(qbw, "QBES");
+  auto doc = quarneltest::open_doc(qbw, "QBES");
   doc->m_strTitle = "second computer";  // its report goes beside the first's
   return doc;
 }
@@ -150,20 +143,20 @@ const char kFixture[] = "fifo_newest_lots_left_after_sale.xml";
 
 TEST(TwoValuationsAtOnce, RunThatFindsTheFileValuedFurtherStopsBeforeItPosts) {
   testenv::ScopedEnv env;
-  const std::string qbw = fifotest::MakeCompany(env, kFixture);
-  auto first = fifotest::OpenDoc(qbw, "QBES");
-  ASSERT_TRUE(fifotest::FirstRun(*first, 2024, 3, 1, 2024, 3, 1)) << first->m_strError;
+  const std::string qbw = testcompany::make_company_from(env, kFixture);
+  auto first = quarneltest::open_doc(qbw, "QBES");
+  ASSERT_TRUE(quarneltest::first_run(*first, 2024, 3, 1, 2024, 3, 1)) << first->m_strError;
   // The second program opens the file while it is valued up to March 1.
-  auto second = fifotest::OpenDoc(qbw, "QBES");
+  auto second = quarneltest::open_doc(qbw, "QBES");
 
-  ASSERT_TRUE(fifotest::NextRun(*first, 2024, 3, 3)) << first->m_strError;
+  ASSERT_TRUE(quarneltest::next_run(*first, 2024, 3, 3)) << first->m_strError;
   const std::vector<std::string> posted = PostedIds(qbw);
   ASSERT_EQ(1u, posted.size());
-  const std::string reportPath = OnDisk(first->m_strReportPath);
+  const std::string reportPath = quarneltest::on_disk(first->m_strReportPath);
   const std::string report = testenv::read_file(reportPath);
   ASSERT_FALSE(report.empty());
 
-  EXPECT_FALSE(fifotest::NextRun(*second, 2024, 3, 3));
+  EXPECT_FALSE(quarneltest::next_run(*second, 2024, 3, 3));
   const std::string message(second->m_strError);
   EXPECT_TRUE(Has(message, "Another valuation of this company file is running")) << message;
   EXPECT_TRUE(Has(message, "valued up to 03/03/2024")) << message;
@@ -172,7 +165,7 @@ TEST(TwoValuationsAtOnce, RunThatFindsTheFileValuedFurtherStopsBeforeItPosts) {
   // Nothing taken back, nothing posted again, the progress left as it was.
   EXPECT_EQ(posted, PostedIds(qbw));
   EXPECT_EQ("2024-03-03", StoredUpTo(qbw));
-  EXPECT_EQ("8/56.00", fifotest::Books(qbw, "2024-03-03").at("Widget"));
+  EXPECT_EQ("8 56.00", testcompany::books(qbw, "2024-03-03").at("Widget"));
   // The same period's report on the same computer stays the first run's.
   EXPECT_EQ(report, testenv::read_file(reportPath));
 }
@@ -182,10 +175,10 @@ TEST(TwoValuationsAtOnce, RunValuedPastItsDayMidwayStopsBeforeTakingItsPostsBack
   // values March 3. The first then finds the other's adjustments on its day; they are not
   // leftovers of a failed run and must stay.
   testenv::ScopedEnv env;
-  const std::string qbw = fifotest::MakeCompany(env, kFixture);
+  const std::string qbw = testcompany::make_company_from(env, kFixture);
   {
-    auto doc = fifotest::OpenDoc(qbw, "QBES");
-    ASSERT_TRUE(fifotest::FirstRun(*doc, 2024, 3, 1, 2024, 3, 1)) << doc->m_strError;
+    auto doc = quarneltest::open_doc(qbw, "QBES");
+    ASSERT_TRUE(quarneltest::first_run(*doc, 2024, 3, 1, 2024, 3, 1)) << doc->m_strError;
   }
   HookedProcessors hooked;
   std::unique_ptr<CQuarnelDoc> second;
@@ -195,13 +188,13 @@ TEST(TwoValuationsAtOnce, RunValuedPastItsDayMidwayStopsBeforeTakingItsPostsBack
     if (!secondDone && Has(request, "<InvoiceQueryRq") && Has(request, "2024-03-03")) {
       secondDone = true;
       second = OpenSecond(qbw);
-      secondOk = fifotest::NextRun(*second, 2024, 3, 3);
+      secondOk = quarneltest::next_run(*second, 2024, 3, 3);
     }
     return S_OK;
   });
-  auto first = fifotest::OpenDoc(qbw, "QBES");
+  auto first = quarneltest::open_doc(qbw, "QBES");
 
-  EXPECT_FALSE(fifotest::NextRun(*first, 2024, 3, 3));
+  EXPECT_FALSE(quarneltest::next_run(*first, 2024, 3, 3));
   ASSERT_TRUE(secondDone);
   EXPECT_TRUE(secondOk) << second->m_strError;
   const std::string message(first->m_strError);
@@ -209,7 +202,7 @@ TEST(TwoValuationsAtOnce, RunValuedPastItsDayMidwayStopsBeforeTakingItsPostsBack
   EXPECT_EQ("2024-03-02", Shown(first->m_pLastUpToDate));
   EXPECT_EQ(1u, PostedIds(qbw).size());
   EXPECT_EQ("2024-03-03", StoredUpTo(qbw));
-  EXPECT_EQ("8/56.00", fifotest::Books(qbw, "2024-03-03").at("Widget"));
+  EXPECT_EQ("8 56.00", testcompany::books(qbw, "2024-03-03").at("Widget"));
 }
 
 TEST(TwoValuationsAtOnce, RunTakenOverByALaterOneStopsBeforeItPosts) {
@@ -217,10 +210,10 @@ TEST(TwoValuationsAtOnce, RunTakenOverByALaterOneStopsBeforeItPosts) {
   // starts while the first reads the day and is still busy when the first
   // comes to post. The first gives way; a run after both books the day once.
   testenv::ScopedEnv env;
-  const std::string qbw = fifotest::MakeCompany(env, kFixture);
+  const std::string qbw = testcompany::make_company_from(env, kFixture);
   {
-    auto doc = fifotest::OpenDoc(qbw, "QBES");
-    ASSERT_TRUE(fifotest::FirstRun(*doc, 2024, 3, 1, 2024, 3, 1)) << doc->m_strError;
+    auto doc = quarneltest::open_doc(qbw, "QBES");
+    ASSERT_TRUE(quarneltest::first_run(*doc, 2024, 3, 1, 2024, 3, 1)) << doc->m_strError;
   }
   HookedProcessors hooked;
   std::unique_ptr<CQuarnelDoc> second;
@@ -229,7 +222,7 @@ TEST(TwoValuationsAtOnce, RunTakenOverByALaterOneStopsBeforeItPosts) {
     if (!secondStarted && Has(request, "<InvoiceQueryRq") && Has(request, "2024-03-03")) {
       secondStarted = true;
       second = OpenSecond(qbw);
-      EXPECT_FALSE(fifotest::NextRun(*second, 2024, 3, 3));
+      EXPECT_FALSE(quarneltest::next_run(*second, 2024, 3, 3));
     }
     return S_OK;
   });
@@ -241,9 +234,9 @@ TEST(TwoValuationsAtOnce, RunTakenOverByALaterOneStopsBeforeItPosts) {
     secondMarked = Has(request, "LastRunID") && Has(request, "<DataExtValue>");
     return S_OK;
   });
-  auto first = fifotest::OpenDoc(qbw, "QBES");
+  auto first = quarneltest::open_doc(qbw, "QBES");
 
-  EXPECT_FALSE(fifotest::NextRun(*first, 2024, 3, 3));
+  EXPECT_FALSE(quarneltest::next_run(*first, 2024, 3, 3));
   ASSERT_TRUE(secondStarted);
   const std::string message(first->m_strError);
   EXPECT_TRUE(Has(message, "Another valuation of this company file is running: it started after this one"))
@@ -253,9 +246,9 @@ TEST(TwoValuationsAtOnce, RunTakenOverByALaterOneStopsBeforeItPosts) {
   EXPECT_TRUE(PostedIds(qbw).empty());
 
   // Run again, the first values the day once.
-  ASSERT_TRUE(fifotest::NextRun(*first, 2024, 3, 3)) << first->m_strError;
+  ASSERT_TRUE(quarneltest::next_run(*first, 2024, 3, 3)) << first->m_strError;
   EXPECT_EQ(1u, PostedIds(qbw).size());
-  EXPECT_EQ("8/56.00", fifotest::Books(qbw, "2024-03-03").at("Widget"));
+  EXPECT_EQ("8 56.00", testcompany::books(qbw, "2024-03-03").at("Widget"));
 }
 
 TEST(TwoValuationsAtOnce, RefusedGuardRequestEndsTheRunAndARetryBooksAsACleanRun) {
@@ -268,16 +261,16 @@ TEST(TwoValuationsAtOnce, RefusedGuardRequestEndsTheRunAndARetryBooksAsACleanRun
     doc.m_pStartDate = new CTime(2024, 3, 1, 0, 0, 0);
     EXPECT_EQ(1, doc.SaveStartDate()) << doc.m_strError;
   };
-  std::vector<fifotest::Posted> cleanPosted;
+  std::vector<testcompany::Posted> cleanPosted;
   std::map<std::string, std::string> cleanBooks;
   {
     testenv::ScopedEnv env;
-    const std::string qbw = fifotest::MakeCompany(env, kFixture);
-    auto doc = fifotest::OpenDoc(qbw, "QBES");
+    const std::string qbw = testcompany::make_company_from(env, kFixture);
+    auto doc = quarneltest::open_doc(qbw, "QBES");
     start(*doc);
-    ASSERT_TRUE(fifotest::NextRun(*doc, 2024, 3, 3)) << doc->m_strError;
-    cleanPosted = fifotest::PostedAdjustments(qbw);
-    cleanBooks = fifotest::Books(qbw, "2024-03-03");
+    ASSERT_TRUE(quarneltest::next_run(*doc, 2024, 3, 3)) << doc->m_strError;
+    cleanPosted = testcompany::posted_adjustments(qbw);
+    cleanBooks = testcompany::books(qbw, "2024-03-03");
   }
   ASSERT_EQ(1u, cleanPosted.size());
 
@@ -287,8 +280,8 @@ TEST(TwoValuationsAtOnce, RefusedGuardRequestEndsTheRunAndARetryBooksAsACleanRun
   for (const char* name : {"CompanyQueryRq", "DataExtDefQueryRq", "DataExtDefAddRq", "DataExtAddRq", "DataExtModRq"}) {
     SCOPED_TRACE(name);
     testenv::ScopedEnv env;
-    const std::string qbw = fifotest::MakeCompany(env, kFixture);
-    auto doc = fifotest::OpenDoc(qbw, "QBES");
+    const std::string qbw = testcompany::make_company_from(env, kFixture);
+    auto doc = quarneltest::open_doc(qbw, "QBES");
     start(*doc);
     {
       qbstandin::CompanyFile file(qbw);
@@ -298,17 +291,17 @@ TEST(TwoValuationsAtOnce, RefusedGuardRequestEndsTheRunAndARetryBooksAsACleanRun
       fault.status_message = kRefusal;
       file.set_faults({fault});
     }
-    EXPECT_FALSE(fifotest::NextRun(*doc, 2024, 3, 3));
+    EXPECT_FALSE(quarneltest::next_run(*doc, 2024, 3, 3));
     EXPECT_TRUE(Has(std::string(doc->m_strError), kRefusal)) << doc->m_strError;
     {
       qbstandin::CompanyFile file(qbw);
       file.set_faults({});
     }
-    ASSERT_TRUE(fifotest::NextRun(*doc, 2024, 3, 3)) << doc->m_strError;
-    const auto posted = fifotest::PostedAdjustments(qbw);
+    ASSERT_TRUE(quarneltest::next_run(*doc, 2024, 3, 3)) << doc->m_strError;
+    const auto posted = testcompany::posted_adjustments(qbw);
     ASSERT_EQ(cleanPosted.size(), posted.size());
     EXPECT_EQ(cleanPosted[0].lines, posted[0].lines);
     EXPECT_EQ(cleanPosted[0].account, posted[0].account);
-    EXPECT_EQ(cleanBooks, fifotest::Books(qbw, "2024-03-03"));
+    EXPECT_EQ(cleanBooks, testcompany::books(qbw, "2024-03-03"));
   }
 }

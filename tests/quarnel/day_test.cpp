@@ -13,26 +13,13 @@
 #include "Quarnel/quarneldoc.h"
 #include "Quarnel/quarnelitem.h"
 #include "Quarnel/quarnelitemlist.h"
-#include "tests/quarnel/fifo_test_support.h"
+#include "qbstandin/company.h"
+#include "tests/quarnel/quarnel_test_support.h"
 #include "tests/support/testenv.h"
 
 namespace {
 
 using Lines = std::vector<std::pair<std::string, std::string>>;
-
-std::string Shown(const CTime* t)
-{
-    return t == nullptr ? "none" : std::string(static_cast<LPCTSTR>(t->Format("%Y-%m-%d %H:%M:%S")));
-}
-
-std::string OnDisk(const CString& path)
-{
-    std::string s(static_cast<LPCTSTR>(path));
-    for (char& c : s)
-        if (c == '\\')
-            c = '/';
-    return s;
-}
 
 int Count(const std::string& text, const std::string& what)
 {
@@ -47,27 +34,27 @@ int Count(const std::string& text, const std::string& what)
 TEST(DayValuation, SaleLeavesTheNewestLotsAndBooksTheGap)
 {
     testenv::ScopedEnv env;
-    const std::string qbw = fifotest::MakeCompany(env, "fifo_newest_lots_left_after_sale.xml");
+    const std::string qbw = testcompany::make_company_from(env, "fifo_newest_lots_left_after_sale.xml");
     // QuickBooks' average cost before the run: 8 left at 6.00.
-    EXPECT_EQ("8/48.00", fifotest::Books(qbw, "2024-03-03").at("Widget"));
+    EXPECT_EQ("8 48.00", testcompany::books(qbw, "2024-03-03").at("Widget"));
 
-    auto doc = fifotest::OpenDoc(qbw);
-    ASSERT_TRUE(fifotest::FirstRun(*doc, 2024, 3, 1, 2024, 3, 3)) << doc->m_strError;
-    EXPECT_EQ("2024-03-03 23:59:59", Shown(doc->m_pLastUpToDate));
+    auto doc = quarneltest::open_doc(qbw);
+    ASSERT_TRUE(quarneltest::first_run(*doc, 2024, 3, 1, 2024, 3, 3)) << doc->m_strError;
+    EXPECT_EQ("2024-03-03 23:59:59", quarneltest::shown(doc->m_pLastUpToDate));
 
     // One adjustment for the one sale that is not pending.
-    const auto posted = fifotest::PostedAdjustments(qbw);
+    const auto posted = testcompany::posted_adjustments(qbw);
     ASSERT_EQ(1u, posted.size());
     EXPECT_EQ("2024-03-03", posted[0].date);
     EXPECT_EQ("Cost of Goods Sold", posted[0].account);
-    EXPECT_EQ("", posted[0].className);
+    EXPECT_EQ("", posted[0].class_name);
     EXPECT_EQ("Marina Cafe", posted[0].customer);
     EXPECT_EQ((Lines{{"Widget", "8.00"}}), posted[0].lines);
     // The 8 newest units at 7.00.
-    EXPECT_EQ("8/56.00", fifotest::Books(qbw, "2024-03-03").at("Widget"));
+    EXPECT_EQ("8 56.00", testcompany::books(qbw, "2024-03-03").at("Widget"));
 
     // The posted text is the new total, formatted to the cent.
-    const std::string events = testenv::read_file(OnDisk(doc->GetDataFolder()) + "/qbevent.log");
+    const std::string events = testenv::read_file(quarneltest::on_disk(doc->GetDataFolder()) + "/qbevent.log");
     EXPECT_EQ(1, Count(events, "<NewValue>56.00</NewValue>"));
 
     // Everything of the day is gone with it.
@@ -80,7 +67,7 @@ TEST(DayValuation, ItemWhoseNameHoldsATabIsFoundInTheReportAndValued)
     // The report names the item in an attribute; a tab written raw there
     // would be read back as a space and the item never found.
     testenv::ScopedEnv env;
-    std::string text = testenv::read_file(testenv::fixtures_dir() + "/fifo_newest_lots_left_after_sale.xml");
+    std::string text = testcompany::fixture("fifo_newest_lots_left_after_sale.xml");
     for (const char* field : {"<Name>Widget</Name>", "<FullName>Widget</FullName>"}) {
         const std::string from(field);
         std::string to = from;
@@ -88,44 +75,43 @@ TEST(DayValuation, ItemWhoseNameHoldsATabIsFoundInTheReportAndValued)
         for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
             text.replace(at, from.size(), to);
     }
-    const std::string qbw = env.path("tab.qbw");
-    qbstandin::create_company_from_fixture(text, qbw);
+    const std::string qbw = testcompany::make_company(env, "tab", text);
 
-    auto doc = fifotest::OpenDoc(qbw);
-    ASSERT_TRUE(fifotest::FirstRun(*doc, 2024, 3, 1, 2024, 3, 3)) << doc->m_strError;
-    const auto posted = fifotest::PostedAdjustments(qbw);
+    auto doc = quarneltest::open_doc(qbw);
+    ASSERT_TRUE(quarneltest::first_run(*doc, 2024, 3, 1, 2024, 3, 3)) << doc->m_strError;
+    const auto posted = testcompany::posted_adjustments(qbw);
     ASSERT_EQ(1u, posted.size());
     EXPECT_EQ((Lines{{"Blue\tWidget", "8.00"}}), posted[0].lines);
-    EXPECT_EQ("8/56.00", fifotest::Books(qbw, "2024-03-03").at("Blue\tWidget"));
+    EXPECT_EQ("8 56.00", testcompany::books(qbw, "2024-03-03").at("Blue\tWidget"));
 }
 
 TEST(DayValuation, DayWithoutSalesReadsNoValuationAndStillCounts)
 {
     testenv::ScopedEnv env;
-    const std::string qbw = fifotest::MakeCompany(env, "fifo_newest_lots_left_after_sale.xml");
-    auto doc = fifotest::OpenDoc(qbw);
+    const std::string qbw = testcompany::make_company_from(env, "fifo_newest_lots_left_after_sale.xml");
+    auto doc = quarneltest::open_doc(qbw);
     // March 1 and 2 only bring stock in.
-    ASSERT_TRUE(fifotest::FirstRun(*doc, 2024, 3, 1, 2024, 3, 2)) << doc->m_strError;
-    EXPECT_EQ("2024-03-02 23:59:59", Shown(doc->m_pLastUpToDate));
-    const std::string log = OnDisk(doc->GetDataFolder()) + "/qbevent.log";
+    ASSERT_TRUE(quarneltest::first_run(*doc, 2024, 3, 1, 2024, 3, 2)) << doc->m_strError;
+    EXPECT_EQ("2024-03-02 23:59:59", quarneltest::shown(doc->m_pLastUpToDate));
+    const std::string log = quarneltest::on_disk(doc->GetDataFolder()) + "/qbevent.log";
     EXPECT_EQ(0, Count(testenv::read_file(log), "GeneralSummaryReportQueryRq"));
-    EXPECT_TRUE(fifotest::PostedAdjustments(qbw).empty());
+    EXPECT_TRUE(testcompany::posted_adjustments(qbw).empty());
 
-    ASSERT_TRUE(fifotest::NextRun(*doc, 2024, 3, 3)) << doc->m_strError;
+    ASSERT_TRUE(quarneltest::next_run(*doc, 2024, 3, 3)) << doc->m_strError;
     EXPECT_LT(0, Count(testenv::read_file(log), "GeneralSummaryReportQueryRq"));
-    EXPECT_EQ(1u, fifotest::PostedAdjustments(qbw).size());
+    EXPECT_EQ(1u, testcompany::posted_adjustments(qbw).size());
 }
 
 TEST(DayValuation, SaleIsPostedPerAccountAndClass)
 {
     testenv::ScopedEnv env;
-    const std::string qbw = fifotest::MakeCompany(env, "fifo_sale_over_two_accounts_and_classes.xml");
-    auto doc = fifotest::OpenDoc(qbw);
-    ASSERT_TRUE(fifotest::FirstRun(*doc, 2024, 3, 1, 2024, 3, 3)) << doc->m_strError;
+    const std::string qbw = testcompany::make_company_from(env, "fifo_sale_over_two_accounts_and_classes.xml");
+    auto doc = quarneltest::open_doc(qbw);
+    ASSERT_TRUE(quarneltest::first_run(*doc, 2024, 3, 1, 2024, 3, 3)) << doc->m_strError;
 
     // In the order of the account list and, within it, of the class list;
     // each line of Widget carries half of its gap of 6.00.
-    const auto posted = fifotest::PostedAdjustments(qbw);
+    const auto posted = testcompany::posted_adjustments(qbw);
     ASSERT_EQ(3u, posted.size());
     struct Expected {
         const char* account;
@@ -140,13 +126,13 @@ TEST(DayValuation, SaleIsPostedPerAccountAndClass)
     for (size_t i = 0; i < posted.size(); i++) {
         SCOPED_TRACE(i);
         EXPECT_EQ(expected[i].account, posted[i].account);
-        EXPECT_EQ(expected[i].className, posted[i].className);
+        EXPECT_EQ(expected[i].className, posted[i].class_name);
         EXPECT_EQ("Ship Repairs", posted[i].customer);
         EXPECT_EQ(expected[i].lines, posted[i].lines);
     }
-    const auto books = fifotest::Books(qbw, "2024-03-03");
-    EXPECT_EQ("4/32.00", books.at("Widget"));
-    EXPECT_EQ("15/25.00", books.at("Bolt"));
+    const auto books = testcompany::books(qbw, "2024-03-03");
+    EXPECT_EQ("4 32.00", books.at("Widget"));
+    EXPECT_EQ("15 25.00", books.at("Bolt"));
 }
 
 TEST(DayValuation, InactiveItemStillInStockIsBookedOnItsOwnAccount)
@@ -167,49 +153,48 @@ TEST(DayValuation, InactiveItemStillInStockIsBookedOnItsOwnAccount)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         testenv::ScopedEnv env;
-        std::string text = testenv::read_file(testenv::fixtures_dir() + "/fifo_sale_of_inactive_item.xml");
+        std::string text = testcompany::fixture("fifo_sale_of_inactive_item.xml");
         const size_t lamp = text.find("<ItemInventoryRet>\n    <Name>Old Lamp</Name>");
         ASSERT_NE(std::string::npos, lamp);
         const size_t lampEnd = text.find("</ItemInventoryRet>", lamp);
         text.replace(lampEnd, strlen("</ItemInventoryRet>"), std::string("</") + c.lampRecord + ">");
         text.replace(lamp, strlen("<ItemInventoryRet>"), std::string("<") + c.lampRecord + ">");
-        const std::string qbw = env.path("inactive.qbw");
-        qbstandin::create_company_from_fixture(text, qbw);
+        const std::string qbw = testcompany::make_company(env, "inactive", text);
 
-        auto doc = fifotest::OpenDoc(qbw, c.edition);
-        ASSERT_TRUE(fifotest::FirstRun(*doc, 2024, 3, 1, 2024, 3, 3)) << doc->m_strError;
-        const auto posted = fifotest::PostedAdjustments(qbw);
+        auto doc = quarneltest::open_doc(qbw, c.edition);
+        ASSERT_TRUE(quarneltest::first_run(*doc, 2024, 3, 1, 2024, 3, 3)) << doc->m_strError;
+        const auto posted = testcompany::posted_adjustments(qbw);
         ASSERT_EQ(2u, posted.size());
         EXPECT_EQ("Cost of Goods Sold", posted[0].account);
         EXPECT_EQ((Lines{{"Widget", "2.00"}}), posted[0].lines);
         EXPECT_EQ("COGS Discontinued", posted[1].account);
         EXPECT_EQ("Ship Repairs", posted[1].customer);
         EXPECT_EQ((Lines{{"Old Lamp", "1.00"}}), posted[1].lines);
-        const auto books = fifotest::Books(qbw, "2024-03-03");
-        EXPECT_EQ("6/20.00", books.at("Widget"));
-        EXPECT_EQ("3/13.00", books.at("Old Lamp"));
+        const auto books = testcompany::books(qbw, "2024-03-03");
+        EXPECT_EQ("6 20.00", books.at("Widget"));
+        EXPECT_EQ("3 13.00", books.at("Old Lamp"));
     }
 }
 
 TEST(DayValuation, SaleLineOfAnInactiveClassBooksItsShare)
 {
     testenv::ScopedEnv env;
-    const std::string qbw = fifotest::MakeCompany(env, "fifo_sale_in_inactive_class.xml");
-    auto doc = fifotest::OpenDoc(qbw);
-    ASSERT_TRUE(fifotest::FirstRun(*doc, 2024, 3, 1, 2024, 3, 3)) << doc->m_strError;
-    const auto posted = fifotest::PostedAdjustments(qbw);
+    const std::string qbw = testcompany::make_company_from(env, "fifo_sale_in_inactive_class.xml");
+    auto doc = quarneltest::open_doc(qbw);
+    ASSERT_TRUE(quarneltest::first_run(*doc, 2024, 3, 1, 2024, 3, 3)) << doc->m_strError;
+    const auto posted = testcompany::posted_adjustments(qbw);
     ASSERT_EQ(2u, posted.size());
-    EXPECT_EQ("Retail", posted[0].className);
+    EXPECT_EQ("Retail", posted[0].class_name);
     EXPECT_EQ((Lines{{"Widget", "1.00"}}), posted[0].lines);
-    EXPECT_EQ("Trade", posted[1].className);
+    EXPECT_EQ("Trade", posted[1].class_name);
     EXPECT_EQ((Lines{{"Widget", "1.00"}}), posted[1].lines);
-    EXPECT_EQ("6/20.00", fifotest::Books(qbw, "2024-03-03").at("Widget"));
+    EXPECT_EQ("6 20.00", testcompany::books(qbw, "2024-03-03").at("Widget"));
 }
 
 TEST(DayValuation, RefusedPostEndsTheDayAndTheRun)
 {
     testenv::ScopedEnv env;
-    const std::string qbw = fifotest::MakeCompany(env, "fifo_newest_lots_left_after_sale.xml");
+    const std::string qbw = testcompany::make_company_from(env, "fifo_newest_lots_left_after_sale.xml");
     const char kRefusal[] = "There is an invalid reference to QuickBooks Account \"Cost of Goods Sold\".";
     {
         qbstandin::CompanyFile file(qbw);
@@ -219,23 +204,23 @@ TEST(DayValuation, RefusedPostEndsTheDayAndTheRun)
         fault.status_message = kRefusal;
         file.set_faults({fault});
     }
-    auto doc = fifotest::OpenDoc(qbw);
-    EXPECT_FALSE(fifotest::FirstRun(*doc, 2024, 3, 1, 2024, 3, 3));
+    auto doc = quarneltest::open_doc(qbw);
+    EXPECT_FALSE(quarneltest::first_run(*doc, 2024, 3, 1, 2024, 3, 3));
     EXPECT_STREQ(kRefusal, doc->m_strError);
     // The days before stay valued and stored; the failed one does not.
-    EXPECT_EQ("2024-03-02 23:59:59", Shown(doc->m_pLastUpToDate));
-    EXPECT_TRUE(fifotest::PostedAdjustments(qbw).empty());
-    EXPECT_EQ("8/48.00", fifotest::Books(qbw, "2024-03-03").at("Widget"));
+    EXPECT_EQ("2024-03-02 23:59:59", quarneltest::shown(doc->m_pLastUpToDate));
+    EXPECT_TRUE(testcompany::posted_adjustments(qbw).empty());
+    EXPECT_EQ("8 48.00", testcompany::books(qbw, "2024-03-03").at("Widget"));
 
     // Once QuickBooks takes it, the next run values the failed day.
     {
         qbstandin::CompanyFile file(qbw);
         file.set_faults({});
     }
-    ASSERT_TRUE(fifotest::NextRun(*doc, 2024, 3, 3)) << doc->m_strError;
-    EXPECT_EQ("2024-03-03 23:59:59", Shown(doc->m_pLastUpToDate));
-    EXPECT_EQ(1u, fifotest::PostedAdjustments(qbw).size());
-    EXPECT_EQ("8/56.00", fifotest::Books(qbw, "2024-03-03").at("Widget"));
+    ASSERT_TRUE(quarneltest::next_run(*doc, 2024, 3, 3)) << doc->m_strError;
+    EXPECT_EQ("2024-03-03 23:59:59", quarneltest::shown(doc->m_pLastUpToDate));
+    EXPECT_EQ(1u, testcompany::posted_adjustments(qbw).size());
+    EXPECT_EQ("8 56.00", testcompany::books(qbw, "2024-03-03").at("Widget"));
 }
 
 // QuickBooks refuses a query or the valuation report with an error status:
@@ -258,8 +243,8 @@ TEST(DayValuation, RefusedQueryOrReportFailsTheRunWithQuickBooksMessage)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.request);
         testenv::ScopedEnv env;
-        const std::string qbw = fifotest::MakeCompany(env, "fifo_newest_lots_left_after_sale.xml");
-        auto doc = fifotest::OpenDoc(qbw);
+        const std::string qbw = testcompany::make_company_from(env, "fifo_newest_lots_left_after_sale.xml");
+        auto doc = quarneltest::open_doc(qbw);
         ASSERT_EQ(1, doc->DefineDataExtensions()) << doc->m_strError;
         doc->m_pStartDate = new CTime(2024, 3, 1, 0, 0, 0);
         ASSERT_EQ(1, doc->SaveStartDate()) << doc->m_strError;
@@ -271,36 +256,36 @@ TEST(DayValuation, RefusedQueryOrReportFailsTheRunWithQuickBooksMessage)
             fault.status_message = kRefusal;
             file.set_faults({fault});
         }
-        EXPECT_FALSE(fifotest::NextRun(*doc, 2024, 3, 3));
+        EXPECT_FALSE(quarneltest::next_run(*doc, 2024, 3, 3));
         EXPECT_STREQ(kRefusal, doc->m_strError);
-        EXPECT_TRUE(fifotest::PostedAdjustments(qbw).empty());
+        EXPECT_TRUE(testcompany::posted_adjustments(qbw).empty());
         doc.reset();
-        auto reopened = fifotest::OpenDoc(qbw);
-        EXPECT_EQ(c.stored, Shown(reopened->m_pLastUpToDate));
+        auto reopened = quarneltest::open_doc(qbw);
+        EXPECT_EQ(c.stored, quarneltest::shown(reopened->m_pLastUpToDate));
 
         {
             qbstandin::CompanyFile file(qbw);
             file.set_faults({});
         }
-        ASSERT_TRUE(fifotest::NextRun(*reopened, 2024, 3, 3)) << reopened->m_strError;
-        EXPECT_EQ(1u, fifotest::PostedAdjustments(qbw).size());
-        EXPECT_EQ("8/56.00", fifotest::Books(qbw, "2024-03-03").at("Widget"));
+        ASSERT_TRUE(quarneltest::next_run(*reopened, 2024, 3, 3)) << reopened->m_strError;
+        EXPECT_EQ(1u, testcompany::posted_adjustments(qbw).size());
+        EXPECT_EQ("8 56.00", testcompany::books(qbw, "2024-03-03").at("Widget"));
     }
 }
 
 TEST(DayValuation, StockOutAdjustmentIsPostedOnItsOwnAccountAndClass)
 {
     testenv::ScopedEnv env;
-    const std::string qbw = fifotest::MakeCompany(env, "fifo_stock_out_adjustment.xml");
-    auto doc = fifotest::OpenDoc(qbw);
-    ASSERT_TRUE(fifotest::FirstRun(*doc, 2024, 3, 1, 2024, 3, 3)) << doc->m_strError;
-    const auto posted = fifotest::PostedAdjustments(qbw);
+    const std::string qbw = testcompany::make_company_from(env, "fifo_stock_out_adjustment.xml");
+    auto doc = quarneltest::open_doc(qbw);
+    ASSERT_TRUE(quarneltest::first_run(*doc, 2024, 3, 1, 2024, 3, 3)) << doc->m_strError;
+    const auto posted = testcompany::posted_adjustments(qbw);
     ASSERT_EQ(1u, posted.size());
     EXPECT_EQ("Shrinkage", posted[0].account);
-    EXPECT_EQ("Retail", posted[0].className);
+    EXPECT_EQ("Retail", posted[0].class_name);
     EXPECT_EQ("", posted[0].customer);
     EXPECT_EQ((Lines{{"Widget", "8.00"}}), posted[0].lines);
-    EXPECT_EQ("8/56.00", fifotest::Books(qbw, "2024-03-03").at("Widget"));
+    EXPECT_EQ("8 56.00", testcompany::books(qbw, "2024-03-03").at("Widget"));
 }
 
 TEST(DayValuation, ItemsOutsideTheRunsItemListsHaveNoAccounts)
@@ -350,12 +335,12 @@ TEST(DayValuation, FailedOpeningValuationEndsTheRun)
     const char kFixture[] = "fifo_sale_from_opening_stock.xml";
     int nOpening = 0;
     {
-        const std::string qbw = fifotest::MakeCompany(env, kFixture);
-        auto doc = fifotest::OpenDoc(qbw);
-        ASSERT_TRUE(fifotest::FirstRun(*doc, 2024, 3, 1, 2024, 3, 2)) << doc->m_strError;
-        EXPECT_EQ((Lines{{"Widget", "2.40"}}), fifotest::PostedAdjustments(qbw).at(0).lines);
+        const std::string qbw = testcompany::make_company_from(env, kFixture);
+        auto doc = quarneltest::open_doc(qbw);
+        ASSERT_TRUE(quarneltest::first_run(*doc, 2024, 3, 1, 2024, 3, 2)) << doc->m_strError;
+        EXPECT_EQ((Lines{{"Widget", "2.40"}}), testcompany::posted_adjustments(qbw).at(0).lines);
         // Which request of the session asked for the opening valuation.
-        const std::string events = testenv::read_file(OnDisk(doc->GetDataFolder()) + "/qbevent.log");
+        const std::string events = testenv::read_file(quarneltest::on_disk(doc->GetDataFolder()) + "/qbevent.log");
         const std::string mark = "<QBXMLMsgsRq";
         int n = 0;
         for (size_t at = events.find(mark); at != std::string::npos; at = events.find(mark, at + 1)) {
@@ -367,8 +352,7 @@ TEST(DayValuation, FailedOpeningValuationEndsTheRun)
         ASSERT_LT(0, nOpening);
     }
 
-    const std::string qbw = env.path("faulty.qbw");
-    qbstandin::create_company_from_fixture(testenv::read_file(testenv::fixtures_dir() + "/" + kFixture), qbw);
+    const std::string qbw = testcompany::make_company(env, "faulty", testcompany::fixture(kFixture));
     {
         qbstandin::CompanyFile file(qbw);
         qbstandin::Fault fault;
@@ -377,10 +361,10 @@ TEST(DayValuation, FailedOpeningValuationEndsTheRun)
         fault.description = "The opening valuation could not be read.";
         file.set_faults({fault});
     }
-    auto doc = fifotest::OpenDoc(qbw);
-    EXPECT_FALSE(fifotest::FirstRun(*doc, 2024, 3, 1, 2024, 3, 2));
+    auto doc = quarneltest::open_doc(qbw);
+    EXPECT_FALSE(quarneltest::first_run(*doc, 2024, 3, 1, 2024, 3, 2));
     EXPECT_NE(std::string::npos, std::string(doc->m_strError).find("The opening valuation could not be read."))
         << doc->m_strError;
-    EXPECT_EQ("2024-03-01 23:59:59", Shown(doc->m_pLastUpToDate));
-    EXPECT_TRUE(fifotest::PostedAdjustments(qbw).empty());
+    EXPECT_EQ("2024-03-01 23:59:59", quarneltest::shown(doc->m_pLastUpToDate));
+    EXPECT_TRUE(testcompany::posted_adjustments(qbw).empty());
 }

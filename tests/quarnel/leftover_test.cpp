@@ -9,7 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "tests/quarnel/fifo_test_support.h"
+#include "qbstandin/company.h"
+#include "tests/quarnel/quarnel_test_support.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ using Lines = std::vector<std::pair<std::string, std::string>>;
 
 // The sale of March 2 needs +2.40 on Widget; a failed run left +1.00 of it.
 std::string SaleWithLeftover() {
-  std::string text = testenv::read_file(testenv::fixtures_dir() + "/fifo_sale_from_opening_stock.xml");
+  std::string text = testcompany::fixture("fifo_sale_from_opening_stock.xml");
   const std::string leftover =
       "  <InventoryAdjustmentRet>\n"
       "    <AccountRef><FullName>Cost of Goods Sold</FullName></AccountRef>\n"
@@ -49,8 +50,7 @@ TEST(LeftoverAdjustments, AreTakenBackBeforeTheDayIsValued) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     testenv::ScopedEnv env;
-    const std::string qbw = env.path("leftover.qbw");
-    qbstandin::create_company_from_fixture(SaleWithLeftover(), qbw);
+    const std::string qbw = testcompany::make_company(env, "leftover", SaleWithLeftover());
     if (c.refuseDelete) {
       qbstandin::CompanyFile file(qbw);
       qbstandin::Fault fault;
@@ -59,8 +59,8 @@ TEST(LeftoverAdjustments, AreTakenBackBeforeTheDayIsValued) {
       fault.status_message = "The transaction is in use.";
       file.set_faults({fault});
     }
-    auto doc = fifotest::OpenDoc(qbw);
-    EXPECT_EQ(c.valued, fifotest::FirstRun(*doc, 2024, 3, 1, 2024, 3, 2) == TRUE) << doc->m_strError;
+    auto doc = quarneltest::open_doc(qbw);
+    EXPECT_EQ(c.valued, quarneltest::first_run(*doc, 2024, 3, 1, 2024, 3, 2) == TRUE) << doc->m_strError;
     ASSERT_NE(nullptr, doc->m_pLastUpToDate);
     EXPECT_EQ(c.lastUpTo, std::string(static_cast<LPCTSTR>(doc->m_pLastUpToDate->Format("%Y-%m-%d"))));
     if (c.refuseDelete) {
@@ -68,12 +68,12 @@ TEST(LeftoverAdjustments, AreTakenBackBeforeTheDayIsValued) {
           << doc->m_strError;
     }
     doc.reset();
-    const std::vector<fifotest::Posted> posted = fifotest::PostedAdjustments(qbw);
+    const std::vector<testcompany::Posted> posted = testcompany::posted_adjustments(qbw);
     ASSERT_EQ(1u, posted.size());
     EXPECT_EQ("2024-03-02", posted[0].date);
     EXPECT_EQ(c.posted, posted[0].lines);
     if (c.valued) {
-      EXPECT_EQ("6/18.00", fifotest::Books(qbw, "2024-03-02").at("Widget"));
+      EXPECT_EQ("6 18.00", testcompany::books(qbw, "2024-03-02").at("Widget"));
     }
   }
 }

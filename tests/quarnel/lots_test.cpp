@@ -11,7 +11,7 @@
 #include "Quarnel/quarnelitem.h"
 #include "Quarnel/quarnelitemlist.h"
 #include "Quarnel/txnlist.h"
-#include "tests/quarnel/fifo_test_support.h"
+#include "tests/quarnel/quarnel_test_support.h"
 #include "tests/support/testenv.h"
 
 namespace {
@@ -234,8 +234,8 @@ TEST_F(ReceiptLots, StockFromBeforeTheStartGetsAnOpeningLot)
 {
     // QuickBooks holds 8 Widgets worth 16.00 at the end of February; the
     // period (from March 1) brings in none.
-    const std::string qbw = fifotest::MakeCompany(env_, "fifo_opening_stock_before_start.xml");
-    auto doc = fifotest::OpenDoc(qbw);
+    const std::string qbw = testcompany::make_company_from(env_, "fifo_opening_stock_before_start.xml");
+    auto doc = quarneltest::open_doc(qbw);
     doc->m_pStartDate = new CTime(2024, 3, 1, 0, 0, 0);
     doc->m_pTxns = new CTxnList;
     CQuarnelItemList items;

@@ -9,8 +9,8 @@
 #include "Quarnel/resource.h"
 #include "platform/ui/driver.h"
 #include "qbstandin/company.h"
-#include "qbstandin/fixture.h"
 #include "qbstandin/valuation.h"
+#include "tests/support/company.h"
 #include "tests/support/testenv.h"
 
 #include <gtest/gtest.h>
@@ -37,11 +37,7 @@ const char kNotAfter[] =
 const char kCompleted[] = "Process completed\n\nA report of the calculation is created at ";
 const char kOpenFailed[] = "File open failed. It has the following error :\n";
 
-std::string fixture(const std::string& name) {
-  std::string text = testenv::read_file(testenv::fixtures_dir() + "/" + name);
-  EXPECT_FALSE(text.empty()) << name;
-  return text;
-}
+using testcompany::fixture;
 
 std::string replaced(std::string text, const std::string& from, const std::string& to) {
   const std::size_t at = text.find(from);
@@ -73,9 +69,7 @@ class QuarnelProgram : public ::testing::Test {
   }
 
   std::string company(const std::string& name, const std::string& text) {
-    const std::string qbw = env_.path(name + ".qbw");
-    qbstandin::create_company_from_fixture(text, qbw);
-    return qbw;
+    return testcompany::make_company(env_, name, text);
   }
 
   // Opens the file through "..." as a user would.
@@ -97,13 +91,6 @@ class QuarnelProgram : public ::testing::Test {
     d_.then([this] { d_.press_escape(); });
     EXPECT_FALSE(theApp.InitInstance());
     EXPECT_EQ(0u, d_.steps_left());
-  }
-
-  static std::map<std::string, std::string> stored_progress(const std::string& qbw) {
-    qbstandin::CompanyFile file(qbw);
-    std::map<std::string, std::string> values;
-    for (const auto& v : file.data_ext_values("Company", {QB_OWNER_ID})) values[v.name] = v.value;
-    return values;
   }
 
   static std::vector<qbstandin::Record> valuation_adjustments(const std::string& qbw) {
@@ -165,7 +152,7 @@ TEST_F(QuarnelProgram, FirstValuationOfAFileFromOpeningToTheBookedAdjustments) {
   EXPECT_NE(std::string::npos, report.find("\"FIFO Valuation on 01/03/2011\"")) << report;
   EXPECT_NE(std::string::npos, report.find("\"Widget\",12.00,38.12,44.00\n")) << report;
 
-  std::map<std::string, std::string> progress = stored_progress(qbw);
+  std::map<std::string, std::string> progress = testcompany::progress(qbw);
   EXPECT_EQ("2011-01-01T00:00:00+00:00", progress["StartDate"]);
   EXPECT_EQ("2011-01-03T23:59:59+00:00", progress["LastUpToDate"]);
   EXPECT_FALSE(progress["LastExecTime"].empty());
@@ -196,7 +183,7 @@ TEST_F(QuarnelProgram, AStartDateThatCouldNotBeStoredIsStoredByTheNextProcess) {
     EXPECT_FALSE(busy_visible());
     EXPECT_EQ("Internal Error : There was an error when saving a data extension.", d_.text(IDC_STATIC_STATUS));
     EXPECT_EQ("", d_.text(IDC_STATIC_UPTODATE));
-    EXPECT_TRUE(stored_progress(qbw).empty());
+    EXPECT_TRUE(testcompany::progress(qbw).empty());
     qbstandin::CompanyFile(qbw).set_faults({});
   });
   // Pressed again, "Process" stores the start date before valuing from it.
@@ -206,7 +193,7 @@ TEST_F(QuarnelProgram, AStartDateThatCouldNotBeStoredIsStoredByTheNextProcess) {
     EXPECT_EQ("01/03/2011", d_.text(IDC_STATIC_UPTODATE));
   });
   run_program();
-  std::map<std::string, std::string> progress = stored_progress(qbw);
+  std::map<std::string, std::string> progress = testcompany::progress(qbw);
   EXPECT_EQ("2011-01-01T00:00:00+00:00", progress["StartDate"]);
   EXPECT_EQ("2011-01-03T23:59:59+00:00", progress["LastUpToDate"]);
   EXPECT_EQ(1u, valuation_adjustments(qbw).size());
@@ -249,7 +236,7 @@ TEST_F(QuarnelProgram, DatesOfAValuedFileAreCheckedBeforeAnythingIsSent) {
     EXPECT_EQ("01/03/2011", d_.text(IDC_STATIC_UPTODATE));
   });
   run_program();
-  EXPECT_EQ("2011-01-03T23:59:59+00:00", stored_progress(qbw)["LastUpToDate"]);
+  EXPECT_EQ("2011-01-03T23:59:59+00:00", testcompany::progress(qbw)["LastUpToDate"]);
   EXPECT_EQ(1u, valuation_adjustments(qbw).size());
 }
 
@@ -267,7 +254,7 @@ TEST_F(QuarnelProgram, AnUpToDayEqualToTheStartDayIsAccepted) {
     EXPECT_EQ("01/01/2011", d_.text(IDC_STATIC_UPTODATE));
   });
   run_program();
-  EXPECT_EQ("2011-01-01T23:59:59+00:00", stored_progress(qbw)["LastUpToDate"]);
+  EXPECT_EQ("2011-01-01T23:59:59+00:00", testcompany::progress(qbw)["LastUpToDate"]);
   EXPECT_TRUE(valuation_adjustments(qbw).empty());  // average and FIFO agree on the 1st
 }
 
@@ -290,7 +277,7 @@ TEST_F(QuarnelProgram, ARunThatStopsPartWayShowsItsReasonAndTheLastStoredDay) {
   process(1, 2, 2011);
   d_.then([&] { EXPECT_EQ(kNotAfter, d_.text(IDC_STATIC_STATUS)); });
   run_program();
-  EXPECT_EQ("2011-01-02T23:59:59+00:00", stored_progress(qbw)["LastUpToDate"]);
+  EXPECT_EQ("2011-01-02T23:59:59+00:00", testcompany::progress(qbw)["LastUpToDate"]);
   EXPECT_TRUE(valuation_adjustments(qbw).empty());
 }
 

@@ -12,7 +12,8 @@
 #include <vector>
 
 #include "Quarnel/quarneldoc.h"
-#include "tests/quarnel/quarneldoc_test_support.h"
+#include "qbstandin/company.h"
+#include "tests/quarnel/quarnel_test_support.h"
 #include "tests/support/testenv.h"
 
 namespace {
@@ -94,18 +95,18 @@ TEST_F(QuarnelDocTest, ReadsEachStateOfTheStoredProgress) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const std::string qbw =
-        doctest::MakeCompany(env_, "progress" + std::to_string(n++), doctest::CompanyWithProgress(c.values));
+        testcompany::make_company(env_, "progress" + std::to_string(n++), quarneltest::company_with_progress(c.values));
     auto doc = Open(qbw, "QB_Premier");
     ASSERT_EQ(1, opened_) << doc->m_strError;
-    EXPECT_EQ(c.start, doctest::Shown(doc->m_pStartDate));
-    EXPECT_EQ(c.upTo, doctest::Shown(doc->m_pLastUpToDate));
+    EXPECT_EQ(c.start, quarneltest::shown(doc->m_pStartDate));
+    EXPECT_EQ(c.upTo, quarneltest::shown(doc->m_pLastUpToDate));
     EXPECT_EQ(c.noStartDate, doc->m_bNoStartDate);
     EXPECT_STREQ("Progress Books", doc->m_pCompany->GetString("CompanyName"));
   }
 }
 
 TEST_F(QuarnelDocTest, FirstValuationStoresStartAndDayBeforeThenModifies) {
-  const std::string qbw = doctest::MakeCompany(env_, "fresh", doctest::CompanyWithProgress({}));
+  const std::string qbw = testcompany::make_company(env_, "fresh", quarneltest::company_with_progress({}));
   {
     auto doc = Open(qbw);
     ASSERT_EQ(1, opened_) << doc->m_strError;
@@ -113,7 +114,7 @@ TEST_F(QuarnelDocTest, FirstValuationStoresStartAndDayBeforeThenModifies) {
     doc->m_pStartDate = new CTime(2011, 1, 5, 0, 0, 0);
     ASSERT_EQ(1, doc->SaveStartDate()) << doc->m_strError;
   }
-  auto stored = doctest::StoredProgress(qbw);
+  auto stored = testcompany::progress(qbw);
   EXPECT_EQ("2011-01-05T00:00:00+00:00", stored["StartDate"]);
   EXPECT_EQ("2011-01-04T23:59:59+00:00", stored["LastUpToDate"]);
   EXPECT_EQ(25u, stored["LastExecTime"].size()) << stored["LastExecTime"];
@@ -122,15 +123,15 @@ TEST_F(QuarnelDocTest, FirstValuationStoresStartAndDayBeforeThenModifies) {
   {
     auto doc = Open(qbw);
     ASSERT_EQ(1, opened_) << doc->m_strError;
-    EXPECT_EQ("2011-01-05 00:00:00", doctest::Shown(doc->m_pStartDate));
-    EXPECT_EQ("none", doctest::Shown(doc->m_pLastUpToDate));
+    EXPECT_EQ("2011-01-05 00:00:00", quarneltest::shown(doc->m_pStartDate));
+    EXPECT_EQ("none", quarneltest::shown(doc->m_pLastUpToDate));
     EXPECT_EQ(0, doc->SaveUpToDate());  // nothing to store yet
     doc->m_pLastUpToDate = new CTime(2011, 1, 7, 23, 59, 59);
     ASSERT_EQ(1, doc->SaveUpToDate()) << doc->m_strError;
   }
-  EXPECT_EQ("2011-01-07T23:59:59+00:00", doctest::StoredProgress(qbw)["LastUpToDate"]);
+  EXPECT_EQ("2011-01-07T23:59:59+00:00", testcompany::progress(qbw)["LastUpToDate"]);
   auto doc = Open(qbw);
-  EXPECT_EQ("2011-01-07 23:59:59", doctest::Shown(doc->m_pLastUpToDate));
+  EXPECT_EQ("2011-01-07 23:59:59", quarneltest::shown(doc->m_pLastUpToDate));
 }
 
 // A start whose storing failed after "StartDate" leaves the file with some
@@ -158,8 +159,8 @@ TEST_F(QuarnelDocTest, PartlyStoredStartIsCompletedByTheNextStore) {
   int n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string qbw = doctest::MakeCompany(env_, "partly" + std::to_string(n++),
-                                                 doctest::CompanyWithProgress(c.held));
+    const std::string qbw = testcompany::make_company(env_, "partly" + std::to_string(n++),
+                                                 quarneltest::company_with_progress(c.held));
     {
       auto doc = Open(qbw);
       ASSERT_EQ(1, opened_) << doc->m_strError;
@@ -176,7 +177,7 @@ TEST_F(QuarnelDocTest, PartlyStoredStartIsCompletedByTheNextStore) {
         ASSERT_EQ(1, doc->SaveUpToDate()) << doc->m_strError;  // now a modify
       }
     }
-    auto stored = doctest::StoredProgress(qbw);
+    auto stored = testcompany::progress(qbw);
     EXPECT_EQ("2011-01-05T00:00:00+00:00", stored["StartDate"]);
     EXPECT_EQ(25u, stored["LastExecTime"].size()) << stored["LastExecTime"];
     EXPECT_EQ(c.lastUpTo, stored["LastUpToDate"]);
@@ -184,7 +185,7 @@ TEST_F(QuarnelDocTest, PartlyStoredStartIsCompletedByTheNextStore) {
 }
 
 TEST_F(QuarnelDocTest, DefinesEachDataExtensionOnce) {
-  const std::string qbw = doctest::MakeCompany(env_, "defs", doctest::CompanyWithProgress({}));
+  const std::string qbw = testcompany::make_company(env_, "defs", quarneltest::company_with_progress({}));
   auto doc = Open(qbw);
   ASSERT_EQ(1, opened_) << doc->m_strError;
   // the three company definitions exist already; a second call adds nothing
@@ -204,9 +205,9 @@ TEST_F(QuarnelDocTest, DefinesEachDataExtensionOnce) {
 }
 
 TEST_F(QuarnelDocTest, StartAfterFullRemovalModifiesAndLeavesUpToDate) {
-  const std::string qbw = doctest::MakeCompany(
+  const std::string qbw = testcompany::make_company(
       env_, "removed",
-      doctest::CompanyWithProgress({{"StartDate", "0"}, {"LastExecTime", "0"}, {"LastUpToDate", "0"}}));
+      quarneltest::company_with_progress({{"StartDate", "0"}, {"LastExecTime", "0"}, {"LastUpToDate", "0"}}));
   {
     auto doc = Open(qbw);
     ASSERT_EQ(1, opened_) << doc->m_strError;
@@ -214,7 +215,7 @@ TEST_F(QuarnelDocTest, StartAfterFullRemovalModifiesAndLeavesUpToDate) {
     doc->m_pStartDate = new CTime(2012, 6, 1, 0, 0, 0);
     ASSERT_EQ(1, doc->SaveStartDate()) << doc->m_strError;
   }
-  auto stored = doctest::StoredProgress(qbw);
+  auto stored = testcompany::progress(qbw);
   EXPECT_EQ("2012-06-01T00:00:00+00:00", stored["StartDate"]);
   EXPECT_NE("0", stored["LastExecTime"]);
   EXPECT_EQ("0", stored["LastUpToDate"]);
@@ -235,9 +236,9 @@ TEST_F(QuarnelDocTest, OnlyAnErrorStatusFailsAStore) {
   int n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fault);
-    const std::string qbw = doctest::MakeCompany(
+    const std::string qbw = testcompany::make_company(
         env_, "answer" + std::to_string(n++),
-        doctest::CompanyWithProgress(
+        quarneltest::company_with_progress(
             {{"StartDate", "2011-01-01T00:00:00+00:00"}, {"LastUpToDate", "2010-12-31T23:59:59+00:00"}},
             std::string("  <StandIn><Fault requestName=\"DataExtModRq\" ") + c.fault + "/></StandIn>\n"));
     auto doc = Open(qbw);
@@ -249,7 +250,7 @@ TEST_F(QuarnelDocTest, OnlyAnErrorStatusFailsAStore) {
     EXPECT_STREQ(c.error, doc->m_strError);
     doc.reset();
     // the stand-in answers with the status alone and stores nothing
-    EXPECT_EQ("2010-12-31T23:59:59+00:00", doctest::StoredProgress(qbw)["LastUpToDate"]);
+    EXPECT_EQ("2010-12-31T23:59:59+00:00", testcompany::progress(qbw)["LastUpToDate"]);
   }
 }
 
@@ -271,24 +272,26 @@ TEST_F(QuarnelDocTest, DayBeforeTheStartKeepsToTheCalendarAcrossClockChanges) {
   int n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::string qbw = doctest::MakeCompany(env_, "dst" + std::to_string(n++), doctest::CompanyWithProgress({}));
+    const std::string qbw =
+        testcompany::make_company(env_, "dst" + std::to_string(n++), quarneltest::company_with_progress({}));
     {
       auto doc = Open(qbw);
       ASSERT_EQ(1, opened_) << doc->m_strError;
       doc->m_pStartDate = new CTime(2010, c.month, c.day, 0, 0, 0);
       ASSERT_EQ(1, doc->SaveStartDate()) << doc->m_strError;
     }
-    auto stored = doctest::StoredProgress(qbw);
+    auto stored = testcompany::progress(qbw);
     EXPECT_EQ(c.start, stored["StartDate"]);
     EXPECT_EQ(c.upTo, stored["LastUpToDate"]);
     // and it reads back as nothing valued yet
     auto doc = Open(qbw);
-    EXPECT_EQ("none", doctest::Shown(doc->m_pLastUpToDate));
+    EXPECT_EQ("none", quarneltest::shown(doc->m_pLastUpToDate));
   }
 }
 
 TEST_F(QuarnelDocTest, SessionModeFollowsTheEdition) {
-  const std::string shared = doctest::MakeCompany(env_, "shared", doctest::Fixture("open_in_multi_user_mode.xml"));
+  const std::string shared =
+      testcompany::make_company(env_, "shared", testcompany::fixture("open_in_multi_user_mode.xml"));
   struct Case {
     const char* edition;
     int opened;
@@ -322,13 +325,13 @@ TEST_F(QuarnelDocTest, OtherOpenFailuresShowTheLibraryMessage) {
 }
 
 TEST_F(QuarnelDocTest, ReopenReplacesConnectionAndPreferences) {
-  const std::string multi = doctest::MakeCompany(
+  const std::string multi = testcompany::make_company(
       env_, "multi",
       "<Company><CompanyRet><CompanyName>World Books</CompanyName></CompanyRet>"
       "<PreferencesRet><MultiCurrencyPreferences><IsMultiCurrencyOn>true</IsMultiCurrencyOn>"
       "<HomeCurrencyRef><ListID>80000068-1</ListID><FullName>US Dollar</FullName></HomeCurrencyRef>"
       "</MultiCurrencyPreferences></PreferencesRet></Company>");
-  const std::string plain = doctest::MakeCompany(env_, "plain", doctest::CompanyWithProgress({}));
+  const std::string plain = testcompany::make_company(env_, "plain", quarneltest::company_with_progress({}));
 
   auto doc = std::make_unique<CQuarnelDoc>();
   doc->SetEdition("QB_Premier");
@@ -345,10 +348,11 @@ TEST_F(QuarnelDocTest, ReopenReplacesConnectionAndPreferences) {
 }
 
 TEST_F(QuarnelDocTest, AssemblyWarningOnlyForProOnNeverValuedFiles) {
-  const std::string fresh = doctest::MakeCompany(env_, "fresh", doctest::CompanyWithProgress({}, kAssemblyItem));
-  const std::string started = doctest::MakeCompany(
-      env_, "started", doctest::CompanyWithProgress({{"StartDate", "2011-01-01T00:00:00+00:00"}}, kAssemblyItem));
-  const std::string noAssembly = doctest::MakeCompany(env_, "plain", doctest::CompanyWithProgress({}));
+  const std::string fresh =
+      testcompany::make_company(env_, "fresh", quarneltest::company_with_progress({}, kAssemblyItem));
+  const std::string started = testcompany::make_company(
+      env_, "started", quarneltest::company_with_progress({{"StartDate", "2011-01-01T00:00:00+00:00"}}, kAssemblyItem));
+  const std::string noAssembly = testcompany::make_company(env_, "plain", quarneltest::company_with_progress({}));
   struct Case {
     const std::string* qbw;
     const char* edition;
@@ -389,9 +393,9 @@ TEST_F(QuarnelDocTest, FailedCompanyOrPreferencesQueryFailsTheOpen) {
   int n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fault);
-    const std::string qbw = doctest::MakeCompany(
+    const std::string qbw = testcompany::make_company(
         env_, "fault" + std::to_string(n++),
-        doctest::CompanyWithProgress({}, std::string("  <StandIn>") + c.fault + "</StandIn>\n"));
+        quarneltest::company_with_progress({}, std::string("  <StandIn>") + c.fault + "</StandIn>\n"));
     auto doc = Open(qbw);
     EXPECT_EQ(0, opened_);
     EXPECT_STREQ(c.error, doc->m_strError);
@@ -423,10 +427,10 @@ TEST_F(QuarnelDocTest, EditionTests) {
 
 TEST_F(QuarnelDocTest, MakesTheDataAndReportFolders) {
   CQuarnelDoc doc;
-  EXPECT_EQ(env_.path(".local/share") + "/Corvane/Quarnel", doctest::OnDisk(doc.GetDataFolder()));
-  EXPECT_EQ(env_.path("Documents") + "/Corvane/Quarnel Reports", doctest::OnDisk(doc.m_strReportFolder));
-  EXPECT_TRUE(std::filesystem::is_directory(doctest::OnDisk(doc.GetDataFolder())));
-  EXPECT_TRUE(std::filesystem::is_directory(doctest::OnDisk(doc.m_strReportFolder)));
+  EXPECT_EQ(env_.path(".local/share") + "/Corvane/Quarnel", quarneltest::on_disk(doc.GetDataFolder()));
+  EXPECT_EQ(env_.path("Documents") + "/Corvane/Quarnel Reports", quarneltest::on_disk(doc.m_strReportFolder));
+  EXPECT_TRUE(std::filesystem::is_directory(quarneltest::on_disk(doc.GetDataFolder())));
+  EXPECT_TRUE(std::filesystem::is_directory(quarneltest::on_disk(doc.m_strReportFolder)));
 }
 
 TEST(QuarnelDocDays, BoundariesAndStepsAcrossClockChanges) {
@@ -460,9 +464,9 @@ TEST(QuarnelDocDays, BoundariesAndStepsAcrossClockChanges) {
     CTime start = CQuarnelDoc::StartOfDay(c.t);
     CTime end = CQuarnelDoc::EndOfDay(c.t);
     CTime next = CQuarnelDoc::NextDay(c.t);
-    EXPECT_EQ(c.start, doctest::Shown(&start));
-    EXPECT_EQ(c.end, doctest::Shown(&end));
-    EXPECT_EQ(c.next, doctest::Shown(&next));
+    EXPECT_EQ(c.start, quarneltest::shown(&start));
+    EXPECT_EQ(c.end, quarneltest::shown(&end));
+    EXPECT_EQ(c.next, quarneltest::shown(&next));
   }
 }
 
@@ -498,9 +502,9 @@ TEST_F(QuarnelDocTest, WithoutSystemFoldersNothingLandsAtTheDiskRoot) {
   testenv::write_file(env_.path("blocked"), "not a folder\n");
   env_.set("XDG_DATA_HOME", env_.path("blocked/data"));
   env_.set("XDG_DOCUMENTS_DIR", env_.path("blocked/documents"));
-  const std::string qbw = doctest::MakeCompany(
+  const std::string qbw = testcompany::make_company(
       env_, "rootless",
-      doctest::CompanyWithProgress(
+      quarneltest::company_with_progress(
           {{"StartDate", "2011-01-01T00:00:00+00:00"}, {"LastUpToDate", "2010-12-31T23:59:59+00:00"}}));
   const std::filesystem::path work = env_.path("work");
   std::filesystem::create_directories(work);
@@ -521,5 +525,5 @@ TEST_F(QuarnelDocTest, WithoutSystemFoldersNothingLandsAtTheDiskRoot) {
   // the request log went to the working folder, the activity log nowhere
   EXPECT_TRUE(std::filesystem::exists(work / "qbevent.log"));
   EXPECT_FALSE(std::filesystem::exists(work / "activity.txt"));
-  EXPECT_EQ("2010-12-31T23:59:59+00:00", doctest::StoredProgress(qbw)["LastUpToDate"]);
+  EXPECT_EQ("2010-12-31T23:59:59+00:00", testcompany::progress(qbw)["LastUpToDate"]);
 }

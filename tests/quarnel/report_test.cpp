@@ -12,7 +12,7 @@
 #include "Quarnel/quarneldoc.h"
 #include "Quarnel/quarnelitem.h"
 #include "Quarnel/quarnelitemlist.h"
-#include "tests/quarnel/quarneldoc_test_support.h"
+#include "tests/quarnel/quarnel_test_support.h"
 #include "tests/support/testenv.h"
 
 namespace {
@@ -44,7 +44,7 @@ const char kHeadings[] =
 class ReportTest : public ::testing::Test {
  protected:
   ReportTest() { doc_.m_strTitle = "Hardware Books"; }
-  std::string Folder() { return doctest::OnDisk(doc_.m_strReportFolder) + "/Hardware Books"; }
+  std::string Folder() { return quarneltest::on_disk(doc_.m_strReportFolder) + "/Hardware Books"; }
 
   testenv::ScopedEnv env_;
   CQuarnelDoc doc_;
@@ -67,8 +67,8 @@ TEST_F(ReportTest, FileNameHoldsTheFirstAndLastDay) {
     SCOPED_TRACE(c.name);
     ASSERT_TRUE(doc_.OpenReport(c.first, c.last)) << doc_.m_strError;
     doc_.m_fileReport.Close();
-    EXPECT_EQ(doctest::OnDisk(doc_.m_strReportFolder) + "/Hardware Books/" + c.name,
-              doctest::OnDisk(doc_.m_strReportPath));
+    EXPECT_EQ(quarneltest::on_disk(doc_.m_strReportFolder) + "/Hardware Books/" + c.name,
+              quarneltest::on_disk(doc_.m_strReportPath));
     EXPECT_TRUE(std::filesystem::exists(Folder() + "/" + c.name));
   }
 }
@@ -102,7 +102,7 @@ TEST_F(ReportTest, SectionLines) {
                                "\"\",\"\",\"\",\"\",\"Before FIFO\",\"\",2009/12/31,2.00,12.500000\n"
                                "\"Part\",-2.00,-4.00,\"N/A\"\n"
                                "\n\n\n";
-  EXPECT_EQ(expected, testenv::read_file(doctest::OnDisk(doc_.m_strReportPath)));
+  EXPECT_EQ(expected, testenv::read_file(quarneltest::on_disk(doc_.m_strReportPath)));
 }
 
 TEST_F(ReportTest, DoubleQuoteInsideATextCellIsDoubled) {
@@ -136,7 +136,7 @@ TEST_F(ReportTest, DoubleQuoteInsideATextCellIsDoubled) {
     doc_.m_fileReport.Close();
     const std::string expected =
         std::string("\"FIFO Valuation on 01/05/2010\"\n") + kHeadings + c.itemLine + c.lotLine + "\n\n\n";
-    EXPECT_EQ(expected, testenv::read_file(doctest::OnDisk(doc_.m_strReportPath)));
+    EXPECT_EQ(expected, testenv::read_file(quarneltest::on_disk(doc_.m_strReportPath)));
   }
 }
 

@@ -17,7 +17,7 @@
 #include "platform/ui/driver.h"
 #include "qbstandin/company.h"
 #include "qbstandin/valuation.h"
-#include "tests/quarnel/quarneldoc_test_support.h"
+#include "tests/quarnel/quarnel_test_support.h"
 #include "tests/support/testenv.h"
 
 namespace {
@@ -26,7 +26,7 @@ const char kFixture[] = "quarnel_sales_over_three_days.xml";
 
 // The fixture with stand-in settings put in front of its records.
 std::string WithStandIn(const std::string& settings) {
-  std::string text = doctest::Fixture(kFixture);
+  std::string text = testcompany::fixture(kFixture);
   text.insert(text.find("<Company>") + 9, "\n  <StandIn>" + settings + "</StandIn>");
   return text;
 }
@@ -58,7 +58,7 @@ const std::string kDay3 = Section("01/03/2011",
 class RunTest : public ::testing::Test {
  protected:
   void Open(const std::string& fixture) {
-    qbw_ = doctest::MakeCompany(env_, "Three Day Books", fixture);
+    qbw_ = testcompany::make_company(env_, "Three Day Books", fixture);
     doc_ = std::make_unique<CQuarnelDoc>();
     doc_->SetEdition("QB_Premier");
     doc_->m_strPath = qbw_.c_str();
@@ -71,7 +71,7 @@ class RunTest : public ::testing::Test {
   }
   // Ends the session, so that the company file can be read directly.
   void Close() { doc_.reset(); }
-  std::string Report() { return testenv::read_file(doctest::OnDisk(reportPath_)); }
+  std::string Report() { return testenv::read_file(quarneltest::on_disk(reportPath_)); }
   std::vector<qbstandin::Record> Adjustments() {
     qbstandin::CompanyFile file(qbw_);
     std::vector<qbstandin::Record> posted;
@@ -89,27 +89,27 @@ class RunTest : public ::testing::Test {
 }  // namespace
 
 TEST_F(RunTest, ValuesEachDayAndStoresIt) {
-  Open(doctest::Fixture(kFixture));
+  Open(testcompany::fixture(kFixture));
   ASSERT_TRUE(Run(3)) << doc_->m_strError;
-  EXPECT_EQ("2011-01-03 23:59:59", doctest::Shown(doc_->m_pLastUpToDate));
+  EXPECT_EQ("2011-01-03 23:59:59", quarneltest::shown(doc_->m_pLastUpToDate));
   // the run's lists are gone
   EXPECT_EQ(nullptr, doc_->m_pItems);
   EXPECT_EQ(nullptr, doc_->m_pTxns);
   EXPECT_FALSE(doc_->m_fileReport.IsOpen());
   reportPath_ = doc_->m_strReportPath;
-  const std::string log = testenv::read_file(doctest::OnDisk(doc_->GetDataFolder()) + "/activity.txt");
+  const std::string log = testenv::read_file(quarneltest::on_disk(doc_->GetDataFolder()) + "/activity.txt");
   Close();
 
-  EXPECT_EQ(doctest::OnDisk(CString(env_.path("Documents").c_str())) +
+  EXPECT_EQ(quarneltest::on_disk(CString(env_.path("Documents").c_str())) +
                 "/Corvane/Quarnel Reports/Three Day Books/quarnel20110101_20110103.csv",
-            doctest::OnDisk(reportPath_));
+            quarneltest::on_disk(reportPath_));
   EXPECT_EQ(kDay1 + kDay2 + kDay3, Report());
   EXPECT_EQ(0u, log.find("Start date : 01/01/2011\n"
                          "Last up to date : not specified\n"
                          "New up to date : 01/03/2011\n"
                          "MultiCurrency is turned off\n"))
       << log;
-  EXPECT_EQ("2011-01-03T23:59:59+00:00", doctest::StoredProgress(qbw_)["LastUpToDate"]);
+  EXPECT_EQ("2011-01-03T23:59:59+00:00", testcompany::progress(qbw_)["LastUpToDate"]);
 
   // only the 3rd needed an adjustment; QuickBooks now carries the FIFO value
   auto posted = Adjustments();
@@ -123,31 +123,31 @@ TEST_F(RunTest, ValuesEachDayAndStoresIt) {
 }
 
 TEST_F(RunTest, NextRunStartsAfterTheLastValuedDay) {
-  Open(doctest::Fixture(kFixture));
+  Open(testcompany::fixture(kFixture));
   ASSERT_TRUE(Run(2)) << doc_->m_strError;
   // the 3rd alone, then the 4th, which has no transactions and no section
   ASSERT_TRUE(Run(3)) << doc_->m_strError;
   reportPath_ = doc_->m_strReportPath;
   EXPECT_EQ(kDay3, Report());
-  EXPECT_EQ("quarnel20110103.csv", std::filesystem::path(doctest::OnDisk(reportPath_)).filename().string());
+  EXPECT_EQ("quarnel20110103.csv", std::filesystem::path(quarneltest::on_disk(reportPath_)).filename().string());
   ASSERT_TRUE(Run(4)) << doc_->m_strError;
   reportPath_ = doc_->m_strReportPath;
   EXPECT_EQ("", Report());
-  EXPECT_EQ("quarnel20110104.csv", std::filesystem::path(doctest::OnDisk(reportPath_)).filename().string());
-  EXPECT_EQ("2011-01-04 23:59:59", doctest::Shown(doc_->m_pLastUpToDate));
+  EXPECT_EQ("quarnel20110104.csv", std::filesystem::path(quarneltest::on_disk(reportPath_)).filename().string());
+  EXPECT_EQ("2011-01-04 23:59:59", quarneltest::shown(doc_->m_pLastUpToDate));
 
   // both runs went into one log, the first run's lines first
-  const std::string log = testenv::read_file(doctest::OnDisk(doc_->GetDataFolder()) + "/activity.txt");
+  const std::string log = testenv::read_file(quarneltest::on_disk(doc_->GetDataFolder()) + "/activity.txt");
   const size_t second = log.find("Last up to date : 01/02/2011\nNew up to date : 01/03/2011\n");
   ASSERT_NE(std::string::npos, second) << log;
   EXPECT_LT(log.find("Last up to date : not specified\nNew up to date : 01/02/2011\n"), second);
   Close();
-  EXPECT_EQ("2011-01-04T23:59:59+00:00", doctest::StoredProgress(qbw_)["LastUpToDate"]);
+  EXPECT_EQ("2011-01-04T23:59:59+00:00", testcompany::progress(qbw_)["LastUpToDate"]);
 }
 
 TEST_F(RunTest, FirstValuationOfANewFileStartsOnTheStartDay) {
   // the same books, never valued: no data extensions yet
-  std::string fixture = doctest::Fixture(kFixture);
+  std::string fixture = testcompany::fixture(kFixture);
   fixture.erase(fixture.find("    <DataExtRet>"), fixture.find("  </CompanyRet>") - fixture.find("    <DataExtRet>"));
   while (fixture.find("<DataExtDefRet>") != std::string::npos) {
     size_t from = fixture.find("  <DataExtDefRet>");
@@ -161,7 +161,7 @@ TEST_F(RunTest, FirstValuationOfANewFileStartsOnTheStartDay) {
   ASSERT_EQ(1, doc_->SaveStartDate()) << doc_->m_strError;
   ASSERT_TRUE(Run(2)) << doc_->m_strError;
   reportPath_ = doc_->m_strReportPath;
-  EXPECT_EQ("quarnel20110102.csv", std::filesystem::path(doctest::OnDisk(reportPath_)).filename().string());
+  EXPECT_EQ("quarnel20110102.csv", std::filesystem::path(quarneltest::on_disk(reportPath_)).filename().string());
   // the bill of the 1st lies before the start: QuickBooks' own value of the
   // day before the start stands in for it
   EXPECT_EQ(Section("01/02/2011",
@@ -170,7 +170,7 @@ TEST_F(RunTest, FirstValuationOfANewFileStartsOnTheStartDay) {
                 Section("01/02/2011", ""),
             Report());
   Close();
-  auto stored = doctest::StoredProgress(qbw_);
+  auto stored = testcompany::progress(qbw_);
   EXPECT_EQ("2011-01-02T00:00:00+00:00", stored["StartDate"]);
   EXPECT_EQ("2011-01-02T23:59:59+00:00", stored["LastUpToDate"]);
 }
@@ -180,12 +180,12 @@ TEST_F(RunTest, FailedPostingStopsTheRunKeepingTheDaysBefore) {
                    "statusMessage=\"There is an invalid reference.\"/>"));
   EXPECT_FALSE(Run(4));
   EXPECT_STREQ("There is an invalid reference.", doc_->m_strError);
-  EXPECT_EQ("2011-01-02 23:59:59", doctest::Shown(doc_->m_pLastUpToDate));
+  EXPECT_EQ("2011-01-02 23:59:59", quarneltest::shown(doc_->m_pLastUpToDate));
   reportPath_ = doc_->m_strReportPath;
   // the failed day has no section
   EXPECT_EQ(kDay1 + kDay2, Report());
   Close();
-  EXPECT_EQ("2011-01-02T23:59:59+00:00", doctest::StoredProgress(qbw_)["LastUpToDate"]);
+  EXPECT_EQ("2011-01-02T23:59:59+00:00", testcompany::progress(qbw_)["LastUpToDate"]);
   EXPECT_TRUE(Adjustments().empty());
 }
 
@@ -195,7 +195,7 @@ TEST_F(RunTest, FailedStoreOfTheFirstDayLeavesNothingValued) {
   EXPECT_STREQ("Object not found.", doc_->m_strError);
   EXPECT_EQ(nullptr, doc_->m_pLastUpToDate);
   Close();
-  EXPECT_EQ("2010-12-31T23:59:59+00:00", doctest::StoredProgress(qbw_)["LastUpToDate"]);
+  EXPECT_EQ("2010-12-31T23:59:59+00:00", testcompany::progress(qbw_)["LastUpToDate"]);
 }
 
 TEST_F(RunTest, LibraryFailureBeforeTheFirstDayValuesNothing) {
@@ -227,11 +227,11 @@ TEST_F(RunTest, ValuesEveryDateAcrossClockChanges) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Open(doctest::CompanyWithProgress({{"StartDate", c.start}, {"LastUpToDate", c.before}}));
+    Open(quarneltest::company_with_progress({{"StartDate", c.start}, {"LastUpToDate", c.before}}));
     CTime upTo(2010, c.month, c.lastDay, 23, 59, 59);
     ASSERT_TRUE(doc_->Process(&upTo)) << doc_->m_strError;
-    EXPECT_EQ(doctest::Shown(&upTo), doctest::Shown(doc_->m_pLastUpToDate));
-    const std::string log = testenv::read_file(doctest::OnDisk(doc_->GetDataFolder()) + "/activity.txt");
+    EXPECT_EQ(quarneltest::shown(&upTo), quarneltest::shown(doc_->m_pLastUpToDate));
+    const std::string log = testenv::read_file(quarneltest::on_disk(doc_->GetDataFolder()) + "/activity.txt");
     size_t at = 0;
     for (const std::string& day : c.days) {
       at = log.find("Processing Day " + day + "\n", at);
@@ -244,19 +244,19 @@ TEST_F(RunTest, ValuesEveryDateAcrossClockChanges) {
     Close();
     char stored[40];
     snprintf(stored, sizeof stored, "2010-%02d-%02dT23:59:59-05:00", c.month, c.lastDay);
-    EXPECT_EQ(stored, doctest::StoredProgress(qbw_)["LastUpToDate"]);
+    EXPECT_EQ(stored, testcompany::progress(qbw_)["LastUpToDate"]);
     std::filesystem::remove(qbw_);
   }
 }
 
 TEST_F(RunTest, RunWithoutStartDateIsRefused) {
-  Open(doctest::CompanyWithProgress({}));
+  Open(quarneltest::company_with_progress({}));
   EXPECT_FALSE(Run(3));
   EXPECT_STREQ("Internal Error : 8001", doc_->m_strError);
 }
 
 TEST_F(RunTest, PeriodListsOfTheRun) {
-  Open(doctest::Fixture("quarnel_period_lists.xml"));
+  Open(testcompany::fixture("quarnel_period_lists.xml"));
   doc_->m_pStartDate = new CTime(2011, 1, 1, 0, 0, 0);
 
   // the empty name first, then the classes in reply order
@@ -296,19 +296,19 @@ TEST_F(RunTest, PeriodListsOfTheRun) {
 }
 
 TEST_F(RunTest, LogThatCannotBeOpenedLeavesTheRunAlone) {
-  Open(doctest::Fixture(kFixture));
+  Open(testcompany::fixture(kFixture));
   // a folder stands where the log should be
-  const std::string log = doctest::OnDisk(doc_->GetDataFolder()) + "/activity.txt";
+  const std::string log = quarneltest::on_disk(doc_->GetDataFolder()) + "/activity.txt";
   std::filesystem::create_directories(log);
   ASSERT_TRUE(Run(3)) << doc_->m_strError;
-  EXPECT_EQ("2011-01-03 23:59:59", doctest::Shown(doc_->m_pLastUpToDate));
+  EXPECT_EQ("2011-01-03 23:59:59", quarneltest::shown(doc_->m_pLastUpToDate));
   reportPath_ = doc_->m_strReportPath;
   EXPECT_EQ(kDay1 + kDay2 + kDay3, Report());
   // a second run does not try again
   ASSERT_TRUE(Run(4)) << doc_->m_strError;
   EXPECT_TRUE(std::filesystem::is_directory(log));
   Close();
-  EXPECT_EQ("2011-01-04T23:59:59+00:00", doctest::StoredProgress(qbw_)["LastUpToDate"]);
+  EXPECT_EQ("2011-01-04T23:59:59+00:00", testcompany::progress(qbw_)["LastUpToDate"]);
 }
 
 namespace {
@@ -336,7 +336,7 @@ class FullDiskApp : public CWinApp {
 TEST_F(RunTest, ReportWriteFailureValuesEveryDayAndSaysSo) {
   ui::test::Driver driver;
   FullDiskApp app;
-  Open(doctest::Fixture(kFixture));
+  Open(testcompany::fixture(kFixture));
   app.doc = doc_.get();
   ShowProgressDlg();
   const BOOL ok = Run(3);
@@ -349,10 +349,10 @@ TEST_F(RunTest, ReportWriteFailureValuesEveryDayAndSaysSo) {
                 " could not be written completely.",
             std::string(static_cast<LPCTSTR>(doc_->m_strError)));
   // every day valued and stored all the same
-  EXPECT_EQ("2011-01-03 23:59:59", doctest::Shown(doc_->m_pLastUpToDate));
+  EXPECT_EQ("2011-01-03 23:59:59", quarneltest::shown(doc_->m_pLastUpToDate));
   EXPECT_FALSE(doc_->m_fileReport.IsOpen());
   EXPECT_EQ(kDay1, Report());
   Close();
-  EXPECT_EQ("2011-01-03T23:59:59+00:00", doctest::StoredProgress(qbw_)["LastUpToDate"]);
+  EXPECT_EQ("2011-01-03T23:59:59+00:00", testcompany::progress(qbw_)["LastUpToDate"]);
   EXPECT_EQ(1u, Adjustments().size());
 }

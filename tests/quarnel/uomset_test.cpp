@@ -8,7 +8,7 @@
 
 #include "Quarnel/quarneldoc.h"
 #include "Quarnel/uomset.h"
-#include "tests/quarnel/quarneldoc_test_support.h"
+#include "tests/quarnel/quarnel_test_support.h"
 #include "tests/support/testenv.h"
 
 namespace {
@@ -97,7 +97,7 @@ TEST(UnitOfMeasureSets, UnitsAndSetsBeforeLoading) {
 
 TEST(UnitOfMeasureSets, DocumentLoadsSetsExceptInTheProEdition) {
   testenv::ScopedEnv env;
-  const std::string qbw = doctest::MakeCompany(
+  const std::string qbw = testcompany::make_company(
       env, "units", std::string("<Company>") + kSets + "</Company>");
   for (const char* edition : {"QB_Pro", "", "QB_Premier", "QBES"}) {
     SCOPED_TRACE(edition);

@@ -10,10 +10,10 @@
 
 namespace {
 
-using strikeltest::adjustments;
-using strikeltest::books;
-using strikeltest::make_company;
-using strikeltest::progress;
+using testcompany::adjustments;
+using testcompany::books_over;
+using testcompany::make_company;
+using testcompany::progress;
 using strikeltest::with_standin;
 using strikeltest::without_adjustments;
 
@@ -55,7 +55,7 @@ class StrikelProgram : public ::testing::Test {
 };
 
 TEST_F(StrikelProgram, FullRemovalDeletesExactlyThePostedAdjustmentsAndResetsProgress) {
-  const std::string text = strikeltest::fixture(kFixture);
+  const std::string text = testcompany::fixture(kFixture);
   const std::string path = make_company(env, "valued", text);
   const std::string never = make_company(
       env, "never", without_adjustments(text, [](const std::string& memo, const std::string&) {
@@ -88,11 +88,11 @@ TEST_F(StrikelProgram, FullRemovalDeletesExactlyThePostedAdjustmentsAndResetsPro
             adjustments(path));
   EXPECT_EQ((std::map<std::string, std::string>{{"LastExecTime", "0"}, {"LastUpToDate", "0"}, {"StartDate", "0"}}),
             progress(path));
-  EXPECT_EQ(books(never, kDays), books(path, kDays));
+  EXPECT_EQ(books_over(never, kDays), books_over(path, kDays));
 }
 
 TEST_F(StrikelProgram, ReopenedAfterFullRemovalTheFileCountsAsNeverValued) {
-  const std::string path = make_company(env, "valued", strikeltest::fixture(kFixture));
+  const std::string path = make_company(env, "valued", testcompany::fixture(kFixture));
   open(path);
   d.then([this] { d.click(IDC_PROCESS); });
   d.answer_file_dialog(path);
@@ -137,7 +137,7 @@ TEST_F(StrikelProgram, PeriodRemovalDeletesTheDaysAfterTheChosenOneAndStoresIt) 
        "file.",
        kAllAdjustments},
   };
-  const std::string text = strikeltest::fixture(kFixture);
+  const std::string text = testcompany::fixture(kFixture);
   int n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -173,7 +173,7 @@ TEST_F(StrikelProgram, PeriodRemovalDeletesTheDaysAfterTheChosenOneAndStoresIt) 
     EXPECT_EQ(c.stored, values["LastUpToDate"]);
     EXPECT_EQ("2010-03-01T00:00:00-05:00", values["StartDate"]);
     EXPECT_EQ("2010-04-02T09:30:00-05:00", values["LastExecTime"]);
-    EXPECT_EQ(books(never, kDays), books(path, kDays));
+    EXPECT_EQ(books_over(never, kDays), books_over(path, kDays));
   }
 }
 
@@ -193,7 +193,7 @@ TEST_F(StrikelProgram, ChosenDayOutsideThePeriodIsRefusedAndChangesNothing) {
       {"the current up-to date", 2010, 3, 31, kNotEarlier},
       {"a later day", 2011, 1, 15, kNotEarlier},
   };
-  const std::string path = make_company(env, "valued", strikeltest::fixture(kFixture));
+  const std::string path = make_company(env, "valued", testcompany::fixture(kFixture));
   open(path);
   d.then([this] { d.click(IDC_REMOVE_PERIOD); });
   for (const Case& c : cases) {
@@ -213,7 +213,7 @@ TEST_F(StrikelProgram, ChosenDayOutsideThePeriodIsRefusedAndChangesNothing) {
 }
 
 TEST_F(StrikelProgram, OpeningAnotherFileLeavesOnlyTheFullRemovalChosen) {
-  const std::string text = strikeltest::fixture(kFixture);
+  const std::string text = testcompany::fixture(kFixture);
   const std::string first = make_company(env, "first", text);
   const std::string second = make_company(env, "second", text);
   open(first);
@@ -302,7 +302,7 @@ TEST_F(StrikelProgram, FailedOpenShowsTheLibraryMessage) {
 
 // A failed open leaves the choice as it was but offers nothing to process.
 TEST_F(StrikelProgram, FailedOpenAfterAValuedFileOffersNoProcess) {
-  const std::string text = strikeltest::fixture(kFixture);
+  const std::string text = testcompany::fixture(kFixture);
   const std::string valued = make_company(env, "valued", text);
   const std::string refusing = make_company(
       env, "refusing",
@@ -380,7 +380,7 @@ TEST_F(StrikelProgram, FailuresDuringRemovalAreShownAndNotTakenForSuccess) {
        "period.\"/>",
        true, "The transaction is in a closed period.", kAllAdjustments, "2010-03-31T23:59:59-05:00", "03/31/2010"},
   };
-  const std::string text = strikeltest::fixture(kFixture);
+  const std::string text = testcompany::fixture(kFixture);
   int n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -1,7 +1,7 @@
 // The removal worker on its own against the stand-in QuickBooks: how the
 // stored progress reads back, the day functions, and opens that fail.
 #include "Strikel/strikeldoc.h"
-#include "tests/strikel/strikel_company.h"
+#include "tests/support/company.h"
 
 #include <gtest/gtest.h>
 
@@ -9,18 +9,18 @@
 
 namespace {
 
-using strikeltest::make_company;
+using testcompany::make_company;
 
 const char kZone[] = "EST5EDT,M3.2.0,M11.1.0";
 
 std::string value(const char* name, const char* text) {
   if (text == nullptr) return "";
-  return std::string("<DataExtRet><OwnerID>") + strikeltest::kOwner + "</OwnerID><DataExtName>" + name +
+  return std::string("<DataExtRet><OwnerID>") + testcompany::kOwner + "</OwnerID><DataExtName>" + name +
          "</DataExtName><DataExtValue>" + text + "</DataExtValue></DataExtRet>";
 }
 
 std::string definition(const char* name) {
-  return std::string("<DataExtDefRet><OwnerID>") + strikeltest::kOwner + "</OwnerID><DataExtName>" + name +
+  return std::string("<DataExtDefRet><OwnerID>") + testcompany::kOwner + "</OwnerID><DataExtName>" + name +
          "</DataExtName><DataExtType>STR255TYPE</DataExtType><AssignToObject>Company</AssignToObject>"
          "</DataExtDefRet>";
 }

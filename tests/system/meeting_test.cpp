@@ -15,6 +15,7 @@
 
 #include "Quarnel/quarneldoc.h"
 #include "Strikel/strikeldoc.h"
+#include "qbstandin/company.h"
 #include "tests/support/testenv.h"
 #include "tests/system/system_books.h"
 
@@ -69,7 +70,7 @@ std::string Replaced(std::string text, const std::string& from, const std::strin
 class ValuationAndRemoval : public ::testing::Test {
  protected:
   void SetUp() override {
-    const std::string qbw = systest::MakeCompany(env_, "clean", systest::Fixture(kFixture));
+    const std::string qbw = testcompany::make_company(env_, "clean", testcompany::fixture(kFixture));
     ValueUpTo(qbw, 12);
     clean_ = systest::ReadBooks(qbw, kDays);
     ASSERT_EQ("2024-05-12T23:59:59+00:00", clean_.progress["LastUpToDate"]);
@@ -77,7 +78,7 @@ class ValuationAndRemoval : public ::testing::Test {
 
   // A company valued up to the 9th, then all its valuation removed.
   std::string ValuedAndRemoved() {
-    const std::string qbw = systest::MakeCompany(env_, "removed", systest::Fixture(kFixture));
+    const std::string qbw = testcompany::make_company(env_, "removed", testcompany::fixture(kFixture));
     ValueUpTo(qbw, 9);
     auto removal = OpenRemoval(qbw);
     EXPECT_EQ(1, removal->RemoveAllValuation()) << removal->m_strError;
@@ -86,9 +87,9 @@ class ValuationAndRemoval : public ::testing::Test {
 
   // The books of a clean run of the same week started on the 8th.
   systest::Books StartedOnThe8th() {
-    const std::string qbw = systest::MakeCompany(
+    const std::string qbw = testcompany::make_company(
         env_, "started on the 8th",
-        Replaced(Replaced(systest::Fixture(kFixture), "2024-05-06T00:00:00", "2024-05-08T00:00:00"),
+        Replaced(Replaced(testcompany::fixture(kFixture), "2024-05-06T00:00:00", "2024-05-08T00:00:00"),
                  "2024-05-05T23:59:59", "2024-05-07T23:59:59"));
     ValueUpTo(qbw, 12);
     return systest::ReadBooks(qbw, kDays);
@@ -119,7 +120,7 @@ TEST_F(ValuationAndRemoval, RemovalAfterADayThenValuationGivesTheBooksOfACleanRu
   int n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::string qbw = systest::MakeCompany(env_, "period" + std::to_string(++n), systest::Fixture(kFixture));
+    const std::string qbw = testcompany::make_company(env_, "period" + std::to_string(++n), testcompany::fixture(kFixture));
     ValueUpTo(qbw, c.firstUpTo);
     {
       auto removal = OpenRemoval(qbw);
@@ -155,7 +156,7 @@ TEST_F(ValuationAndRemoval, RemovalAfterADayThenValuationGivesTheBooksOfACleanRu
 }
 
 TEST_F(ValuationAndRemoval, FullRemovalLeavesTheOriginalBooksAndANewStartWorks) {
-  const std::string original = systest::MakeCompany(env_, "original", systest::Fixture(kFixture));
+  const std::string original = testcompany::make_company(env_, "original", testcompany::fixture(kFixture));
   const systest::Books before = systest::ReadBooks(original, kDays);
   const std::string qbw = ValuedAndRemoved();
   const systest::Books removed = systest::ReadBooks(qbw, kDays);
@@ -201,7 +202,7 @@ TEST_F(ValuationAndRemoval, NewStartAfterFullRemovalValuesBuildsAfresh) {
 // finalized; taking 6 of the oldest Bolts, it makes the build of the 8th
 // take Bolts at 0.80 instead of 0.40.
 std::string WithSecondBoltSale(bool pending) {
-  return Replaced(systest::Fixture(kFixture), "</SalesReceiptRet>",
+  return Replaced(testcompany::fixture(kFixture), "</SalesReceiptRet>",
                   std::string("</SalesReceiptRet>\n  <SalesReceiptRet><CustomerRef><FullName>Marina Cafe</FullName>"
                               "</CustomerRef><TxnDate>2024-05-07</TxnDate><RefNumber>SR-2</RefNumber><IsPending>") +
                       (pending ? "true" : "false") +
@@ -214,11 +215,11 @@ std::string WithSecondBoltSale(bool pending) {
 // the end. The build's new FIFO value (7.20) replaces the stored 5.60, so
 // that the second run takes the Kits at their new cost.
 TEST_F(ValuationAndRemoval, RemovalThenFinalizedSaleValuesTheBuildAfresh) {
-  const std::string reference = systest::MakeCompany(env_, "finalized", WithSecondBoltSale(false));
+  const std::string reference = testcompany::make_company(env_, "finalized", WithSecondBoltSale(false));
   ValueUpTo(reference, 12);
   const systest::Books expected = systest::ReadBooks(reference, kDays);
 
-  const std::string qbw = systest::MakeCompany(env_, "pending", WithSecondBoltSale(true));
+  const std::string qbw = testcompany::make_company(env_, "pending", WithSecondBoltSale(true));
   ValueUpTo(qbw, 12);
   {
     auto removal = OpenRemoval(qbw);
@@ -254,7 +255,7 @@ TEST_F(ValuationAndRemoval, RemovalRunAgainAfterAFailedRequestThenValuationGives
   // the requests of a removal that does not fail
   size_t requests = 0;
   {
-    const std::string qbw = systest::MakeCompany(env_, "counted", systest::Fixture(kFixture));
+    const std::string qbw = testcompany::make_company(env_, "counted", testcompany::fixture(kFixture));
     ValueUpTo(qbw, 12);
     auto removal = OpenRemoval(qbw);
     ASSERT_EQ(1, removal->RemoveValuationAfter(keep)) << removal->m_strError;
@@ -267,7 +268,7 @@ TEST_F(ValuationAndRemoval, RemovalRunAgainAfterAFailedRequestThenValuationGives
 
   for (size_t n = 1; n <= requests; ++n) {
     SCOPED_TRACE("request " + std::to_string(n) + " of the removal fails");
-    const std::string qbw = systest::MakeCompany(env_, "faulty", systest::Fixture(kFixture));
+    const std::string qbw = testcompany::make_company(env_, "faulty", testcompany::fixture(kFixture));
     ValueUpTo(qbw, 12);
     {
       qbstandin::CompanyFile file(qbw);
@@ -311,7 +312,7 @@ TEST_F(ValuationAndRemoval, StatusRefusalOfEachRequestNameOfARemovalFailsItAndAR
     SCOPED_TRACE(period ? "removal after the 7th" : "full removal");
     std::vector<std::string> names;
     {
-      const std::string qbw = systest::MakeCompany(env_, "counted", systest::Fixture(kFixture));
+      const std::string qbw = testcompany::make_company(env_, "counted", testcompany::fixture(kFixture));
       ValueUpTo(qbw, 12);
       auto removal = OpenRemoval(qbw);
       ASSERT_EQ(1, period ? removal->RemoveValuationAfter(keep) : removal->RemoveAllValuation()) << removal->m_strError;
@@ -327,7 +328,7 @@ TEST_F(ValuationAndRemoval, StatusRefusalOfEachRequestNameOfARemovalFailsItAndAR
 
     for (const std::string& name : names) {
       SCOPED_TRACE(name + " refused");
-      const std::string qbw = systest::MakeCompany(env_, "faulty", systest::Fixture(kFixture));
+      const std::string qbw = testcompany::make_company(env_, "faulty", testcompany::fixture(kFixture));
       ValueUpTo(qbw, 12);
       qbstandin::Fault fault;
       fault.request_name = name;
@@ -382,7 +383,7 @@ TEST_F(ValuationAndRemoval, FullRemovalStoppedAtAnyRequestLeavesAFileThatReadsAs
   const std::string logPath = std::string(getenv("XDG_DATA_HOME")) + "/Corvane/qbevent.log";
   size_t requests = 0;
   {
-    const std::string qbw = systest::MakeCompany(env_, "counted", systest::Fixture(kFixture));
+    const std::string qbw = testcompany::make_company(env_, "counted", testcompany::fixture(kFixture));
     ValueUpTo(qbw, 12);
     auto removal = OpenRemoval(qbw);
     ASSERT_EQ(1, removal->RemoveAllValuation()) << removal->m_strError;
@@ -395,7 +396,7 @@ TEST_F(ValuationAndRemoval, FullRemovalStoppedAtAnyRequestLeavesAFileThatReadsAs
   int started = 0;
   for (size_t n = 1; n <= requests; ++n) {
     SCOPED_TRACE("request " + std::to_string(n) + " of the removal fails");
-    const std::string qbw = systest::MakeCompany(env_, "faulty", systest::Fixture(kFixture));
+    const std::string qbw = testcompany::make_company(env_, "faulty", testcompany::fixture(kFixture));
     ValueUpTo(qbw, 12);
     qbstandin::Fault fault;
     fault.request_number = static_cast<int>(n);
@@ -447,7 +448,7 @@ TEST_F(ValuationAndRemoval, BothProgramsJudgeAStoreByTheSameRule) {
   } const cases[] = {{530, true}, {3170, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE("status " + std::to_string(c.code));
-    const std::string qbw = systest::MakeCompany(env_, "rule" + std::to_string(c.code), systest::Fixture(kFixture));
+    const std::string qbw = testcompany::make_company(env_, "rule" + std::to_string(c.code), testcompany::fixture(kFixture));
     ValueUpTo(qbw, 9);
     qbstandin::Fault fault;
     fault.request_name = "DataExtModRq";

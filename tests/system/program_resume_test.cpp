@@ -34,7 +34,7 @@ const std::vector<std::string> kDays = {"2024-05-05", "2024-05-06", "2024-05-07"
 // The week's company as it was before anything was valued: no values and no
 // definitions of ours.
 std::string NeverValued() {
-  std::string text = systest::Fixture(kFixture);
+  std::string text = testcompany::fixture(kFixture);
   for (const std::string tag : {"DataExtRet", "DataExtDefRet"}) {
     const std::string open = "<" + tag + ">", close = "</" + tag + ">";
     for (size_t at; (at = text.find(open)) != std::string::npos;)
@@ -94,7 +94,7 @@ class FirstValuationThroughTheProgram : public ::testing::Test {
 
   // The reference: a first valuation that never fails, and its requests.
   void CleanRun() {
-    const std::string qbw = systest::MakeCompany(env_, "clean", NeverValued());
+    const std::string qbw = testcompany::make_company(env_, "clean", NeverValued());
     ui::test::Driver d;
     d.then([&d] { d.advance(5000); });
     OpenAndProcess(d, qbw);
@@ -124,7 +124,7 @@ class FirstValuationThroughTheProgram : public ::testing::Test {
 
   // The same with any fault of the stand-in.
   Retried FailOnceThenRetry(const qbstandin::Fault& fault) {
-    const std::string qbw = systest::MakeCompany(env_, "faulty", NeverValued());
+    const std::string qbw = testcompany::make_company(env_, "faulty", NeverValued());
     qbstandin::CompanyFile(qbw).set_faults({fault});
     Retried r;
     ui::test::Driver d;

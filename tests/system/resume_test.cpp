@@ -68,7 +68,7 @@ std::string StoredDay(const systest::Books& b) {
 }
 
 std::string FaultyCompany(const testenv::ScopedEnv& env, int n) {
-  const std::string qbw = systest::MakeCompany(env, "faulty", systest::Fixture(kFixture));
+  const std::string qbw = testcompany::make_company(env, "faulty", testcompany::fixture(kFixture));
   qbstandin::CompanyFile file(qbw);
   qbstandin::Fault fault;
   fault.request_number = n;
@@ -90,7 +90,7 @@ class ResumeAfterFailure : public ::testing::Test {
  protected:
   // The reference: a run that never fails.
   void SetUp() override {
-    const std::string qbw = systest::MakeCompany(env_, "clean", systest::Fixture(kFixture));
+    const std::string qbw = testcompany::make_company(env_, "clean", testcompany::fixture(kFixture));
     const Session s = RunValuation(qbw);
     ASSERT_TRUE(s.valued) << s.error;
     clean_ = systest::ReadBooks(qbw, kDays);

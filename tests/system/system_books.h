@@ -1,45 +1,22 @@
 #pragma once
-// What a valuation leaves in a company file, read straight from the stand-in
-// QuickBooks so that runs can be compared with each other: QuickBooks' own
-// quantity and value of every item at the end of each day, the posted
-// "FIFO valuation" adjustments with their lines, the stored progress and the
-// build values stored on builds.
+// What a valuation leaves in a company file, gathered into one value so that
+// runs can be compared with each other: QuickBooks' own quantity and value of
+// every item at the end of each day, the posted "FIFO valuation" adjustments
+// with their lines, the stored progress and the build values stored on
+// builds (read with tests/support/company.h); and the requests of an event log.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <iterator>
 #include <map>
 #include <string>
 #include <vector>
 
-#include "qbstandin/company.h"
-#include "qbstandin/fixture.h"
-#include "qbstandin/money.h"
-#include "qbstandin/valuation.h"
-#include "qbstandin/xml.h"
+#include "tests/support/company.h"
 #include "tests/support/testenv.h"
 
 namespace systest {
-
-const char kOwner[] = "{04C1726A-9530-49E2-927F-91F5477CE3D0}";
-
-inline std::string Fixture(const std::string& file) {
-  std::string text = testenv::read_file(testenv::fixtures_dir() + "/" + file);
-  EXPECT_FALSE(text.empty()) << file;
-  return text;
-}
-
-/// A new company file `name`.qbw in the test's folder (an old one of that
-/// name is replaced, with its lock file).
-inline std::string MakeCompany(const testenv::ScopedEnv& env, const std::string& name, const std::string& text) {
-  const std::string qbw = env.path(name + ".qbw");
-  std::remove(qbw.c_str());
-  for (const char* suffix : {"-wal", "-shm"}) std::remove((qbw + suffix).c_str());
-  qbstandin::create_company_from_fixture(text, qbw);
-  return qbw;
-}
 
 struct Books {
   // "2024-05-06 Widget" -> "4 9.00": QuickBooks' position at the day's end
@@ -58,38 +35,19 @@ struct Books {
   }
 };
 
-inline std::string Ref(const qbstandin::xml::Element& ret, const char* name) {
-  const qbstandin::xml::Element* e = ret.child(name);
-  return e != nullptr ? e->child_text("FullName") : std::string();
-}
-
 /// The books of the company file over the given days ("YYYY-MM-DD").
 /// No session may hold the file.
 inline Books ReadBooks(const std::string& qbw, const std::vector<std::string>& days) {
-  qbstandin::CompanyFile file(qbw);
   Books books;
-  qbstandin::Valuation valuation(file);
-  for (const std::string& day : days)
-    for (const qbstandin::ItemPosition& p : valuation.positions(day))
-      books.valuation[day + " " + p.full_name] =
-          qbstandin::format_quantity(p.quantity) + " " + qbstandin::format_money(p.value);
-  for (const qbstandin::Record& r : file.records("InventoryAdjustment")) {
-    if (r.memo != "FIFO valuation") continue;
-    const qbstandin::xml::Element ret = qbstandin::xml::parse_element(r.ret);
-    std::string text = ret.child_text("TxnDate") + " " + Ref(ret, "AccountRef") + "/" + Ref(ret, "ClassRef") + "/" +
-                       Ref(ret, "CustomerRef") + ":";
-    for (const qbstandin::xml::Element* line : ret.children_named("InventoryAdjustmentLineRet"))
-      text += " " + Ref(*line, "ItemRef") + " " + line->child_text("ValueDifference") + ";";
+  books.valuation = testcompany::books_over(qbw, days);
+  for (const testcompany::Posted& p : testcompany::posted_adjustments(qbw)) {
+    std::string text = p.date + " " + p.account + "/" + p.class_name + "/" + p.customer + ":";
+    for (const auto& [item, value] : p.lines) text += " " + item + " " + value + ";";
     books.adjustments.push_back(text);
   }
   std::sort(books.adjustments.begin(), books.adjustments.end());
-  for (const qbstandin::DataExtValue& v : file.data_ext_values("Company", {kOwner})) books.progress[v.name] = v.value;
-  for (const qbstandin::Record& r : file.records("BuildAssembly")) {
-    std::string value = "none";
-    for (const qbstandin::DataExtValue& v : file.data_ext_values(r.id, {kOwner}))
-      if (v.name == "BuildValue") value = v.value;
-    books.buildValues[qbstandin::xml::parse_element(r.ret).child_text("RefNumber")] = value;
-  }
+  books.progress = testcompany::progress(qbw);
+  books.buildValues = testcompany::stored_values(qbw, "BuildAssembly", "BuildValue");
   return books;
 }
 

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "Tessel/tessel.h"
+#include "tests/support/company.h"
 #include "tests/support/testenv.h"
 #include "tests/tessel/test_text.h"
-#include "tests/tessel/qbrequest_standin.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ class QbConnectionStandIn : public ::testing::Test {
 }  // namespace
 
 TEST_F(QbConnectionStandIn, OpensInSingleUserAndInAnyMode) {
-  const std::string qbw = standin::make_company(env_, "books", standin::fixture("stock_build_and_stored_progress.xml"));
+  const std::string qbw = testcompany::make_company(env_, "books", testcompany::fixture("stock_build_and_stored_progress.xml"));
   for (BOOL single_user : {TRUE, FALSE}) {
     SCOPED_TRACE(single_user ? "single-user" : "any mode");
     auto qb = connect(qbw);
@@ -46,7 +46,7 @@ TEST_F(QbConnectionStandIn, OpensInSingleUserAndInAnyMode) {
 }
 
 TEST_F(QbConnectionStandIn, FileOpenInMultiUserModeRefusesSingleUser) {
-  const std::string qbw = standin::make_company(env_, "shared", standin::fixture("open_in_multi_user_mode.xml"));
+  const std::string qbw = testcompany::make_company(env_, "shared", testcompany::fixture("open_in_multi_user_mode.xml"));
   auto qb = connect(qbw);
   try {
     qb->Open(TRUE);
@@ -69,7 +69,7 @@ TEST_F(QbConnectionStandIn, FileOpenInMultiUserModeRefusesSingleUser) {
 }
 
 TEST_F(QbConnectionStandIn, RejectedRequestIsReportedLoggedAndLeavesTheConnectionOpen) {
-  const std::string qbw = standin::make_company(env_, "faulty", standin::fixture("second_request_rejected.xml"));
+  const std::string qbw = testcompany::make_company(env_, "faulty", testcompany::fixture("second_request_rejected.xml"));
   auto qb = connect(qbw);
   qb->Open();
   const std::string failure =
@@ -120,7 +120,7 @@ TEST_F(QbConnectionStandIn, PagesThroughTwelveHundredItemsInThreeRequests) {
                "<AssetAccountRef><FullName>Inventory Asset</FullName></AssetAccountRef></ItemInventoryRet>\n";
   }
   fixture += "</Company>\n";
-  const std::string qbw = standin::make_company(env_, "many", fixture);
+  const std::string qbw = testcompany::make_company(env_, "many", fixture);
 
   auto qb = connect(qbw);
   qb->Open();
@@ -146,7 +146,7 @@ TEST_F(QbConnectionStandIn, PagesThroughTwelveHundredItemsInThreeRequests) {
 }
 
 TEST_F(QbConnectionStandIn, CompanyCarriesOnlyOurDataExtensions) {
-  const std::string qbw = standin::make_company(env_, "books", standin::fixture("stock_build_and_stored_progress.xml"));
+  const std::string qbw = testcompany::make_company(env_, "books", testcompany::fixture("stock_build_and_stored_progress.xml"));
   auto qb = connect(qbw);
   qb->Open();
   std::unique_ptr<CQbObject> company(qb->QueryCompany());
@@ -160,7 +160,7 @@ TEST_F(QbConnectionStandIn, CompanyCarriesOnlyOurDataExtensions) {
 }
 
 TEST_F(QbConnectionStandIn, PreferencesAndCustomerLookUp) {
-  const std::string qbw = standin::make_company(env_, "books", standin::fixture("stock_build_and_stored_progress.xml"));
+  const std::string qbw = testcompany::make_company(env_, "books", testcompany::fixture("stock_build_and_stored_progress.xml"));
   auto qb = connect(qbw);
   qb->Open();
   std::unique_ptr<CQbObject> preferences(qb->GetPreferences());

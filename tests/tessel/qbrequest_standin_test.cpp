@@ -3,23 +3,30 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "Tessel/tessel.h"
+#include "tests/support/company.h"
 #include "tests/support/testenv.h"
 #include "tests/tessel/test_text.h"
-#include "tests/tessel/qbrequest_standin.h"
 
 namespace {
 
-// "quantity,value" of qbcompany's valuation, as numbers.
+// QuickBooks' books of the day for one item type of the report's filter
+// ("Inventory" or "Assembly").
+std::map<std::string, std::string> valuation(const std::string& qbw, const std::string& day, const std::string& type) {
+  return testcompany::books(qbw, day, {type == "Assembly" ? "ItemInventoryAssembly" : "ItemInventory"});
+}
+
+// "quantity value" of the stand-in's books, as numbers.
 void expect_position(const std::string& position, double quantity, double value) {
-  size_t comma = position.find(',');
-  ASSERT_NE(std::string::npos, comma) << position;
-  EXPECT_DOUBLE_EQ(quantity, atof(position.substr(0, comma).c_str())) << position;
-  EXPECT_DOUBLE_EQ(value, atof(position.substr(comma + 1).c_str())) << position;
+  size_t space = position.find(' ');
+  ASSERT_NE(std::string::npos, space) << position;
+  EXPECT_DOUBLE_EQ(quantity, atof(position.substr(0, space).c_str())) << position;
+  EXPECT_DOUBLE_EQ(value, atof(position.substr(space + 1).c_str())) << position;
 }
 
 class QbRequestStandIn : public ::testing::Test {
@@ -31,7 +38,7 @@ class QbRequestStandIn : public ::testing::Test {
   }
   std::string log() { return testenv::read_file(env_.path("qbevent.log")); }
   std::string books() {
-    return standin::make_company(env_, "books", standin::fixture("stock_build_and_stored_progress.xml"));
+    return testcompany::make_company(env_, "books", testcompany::fixture("stock_build_and_stored_progress.xml"));
   }
 
   testenv::ScopedEnv env_;
@@ -143,7 +150,7 @@ TEST_F(QbRequestStandIn, ValueAdjustmentsArePostedInChunksAndDeletedAgain) {
             "</FullName></ItemRef><Quantity>1</Quantity><Cost>1.00</Cost><Amount>1.00</Amount></ItemLineRet>";
   }
   fixture += bill + "</BillRet></Company>\n";
-  const std::string qbw = standin::make_company(env_, "many", fixture);
+  const std::string qbw = testcompany::make_company(env_, "many", fixture);
 
   std::vector<std::string> txn_ids;
   {
@@ -199,7 +206,7 @@ TEST_F(QbRequestStandIn, ValueAdjustmentsArePostedInChunksAndDeletedAgain) {
   }
   EXPECT_EQ(1, count_of(log(), "defMacro=\"TxnID:0\""));
   EXPECT_EQ(1, count_of(log(), "defMacro=\"TxnID:2\""));
-  auto after = standin::valuation(qbw, "2011-01-06", "Inventory");
+  auto after = valuation(qbw, "2011-01-06", "Inventory");
   ASSERT_EQ(200u, after.size());
   expect_position(after["Stock item 000000117"], 1, 1.00);
 }
@@ -237,7 +244,7 @@ TEST_F(QbRequestStandIn, ValuationReportMatchesTheStandInsValuation) {
   }
   for (size_t i = 0; i < reports.size(); ++i) {
     SCOPED_TRACE(std::string(cases[i].type) + " " + cases[i].day);
-    auto expected = standin::valuation(qbw, cases[i].day, cases[i].type);
+    auto expected = valuation(qbw, cases[i].day, cases[i].type);
     ASSERT_FALSE(expected.empty());
     ASSERT_EQ(expected.size(), reports[i].size());
     for (const auto& [item, position] : expected) {
@@ -248,8 +255,8 @@ TEST_F(QbRequestStandIn, ValuationReportMatchesTheStandInsValuation) {
     }
   }
   // by hand: Widget 10 at 2.50, 4 into the kit; Gadget 4 at 5.00, 1 sold; Kit 2 from 4 widgets
-  auto inventory = standin::valuation(qbw, "2011-01-05", "Inventory");
+  auto inventory = valuation(qbw, "2011-01-05", "Inventory");
   expect_position(inventory["Widget"], 6, 15.00);
   expect_position(inventory["Gadget"], 3, 15.00);
-  expect_position(standin::valuation(qbw, "2011-01-05", "Assembly")["Kit"], 2, 10.00);
+  expect_position(valuation(qbw, "2011-01-05", "Assembly")["Kit"], 2, 10.00);
 }
