@@ -1,6 +1,8 @@
 // One XML element of a request or a reply.
 #include "Tessel/qbfield.h"
 
+#include <string.h>
+
 #include <stdlib.h>
 
 #include "Tessel/qbattrlist.h"
@@ -84,7 +86,10 @@ CQbFieldList* CQbField::GetChildren()
 
 BOOL CQbField::IsDataExtRet()
 {
-    return m_strName == kDataExtRet;
+    // Asked of every field a look-up passes: the first letter rules out
+    // nearly all of them.
+    const char* name = m_strName;
+    return name[0] == kDataExtRet[0] && strcmp(name, kDataExtRet) == 0;
 }
 
 BOOL CQbField::HasChildren()

@@ -32,6 +32,8 @@ public:
     virtual ~CQbField();
 
     CString GetName();
+    /// The name without a copy, for as long as the field lives.
+    const char* GetNameText() const { return m_strName; }
     CQbFieldList* GetChildren();
     BOOL IsDataExtRet();
     BOOL HasChildren();

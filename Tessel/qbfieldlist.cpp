@@ -4,12 +4,37 @@
 #include "Tessel/qbfield.h"
 #include "Tessel/qbutils.h"
 
-CQbFieldList::CQbFieldList() : m_pFields(new CObArray)
+#include <string.h>
+
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+// A field's name -> the position of the first field of that name, and the
+// positions of the data extensions, which answer to their DataExtName and
+// are asked each time. The names are those of the listed fields, which are
+// fixed when a field is made and live as long as the list.
+struct CQbFieldIndex
+{
+    std::unordered_map<std::string_view, int> first;
+    std::vector<int> dataExts;
+    int nIndexed = 0;
+};
+
+namespace {
+
+// Below this many fields a scan is as quick as the index.
+const int kIndexFrom = 12;
+
+}  // namespace
+
+CQbFieldList::CQbFieldList() : m_pFields(new CObArray), m_pIndex(NULL)
 {
 }
 
 CQbFieldList::~CQbFieldList()
 {
+    delete m_pIndex;
     for (INT_PTR i = 0; i < m_pFields->GetSize(); i++)
         delete m_pFields->GetAt(i);
     m_pFields->RemoveAll();
@@ -70,6 +95,8 @@ void CQbFieldList::Set(const char* name, const char* value)
 
 void CQbFieldList::RemoveAll()
 {
+    delete m_pIndex;
+    m_pIndex = NULL;
     m_pFields->RemoveAll();
 }
 
@@ -84,8 +111,39 @@ CQbField* CQbFieldList::GetAt(int index)
     return static_cast<CQbField*>(m_pFields->GetAt(index));
 }
 
+CQbField* CQbFieldList::FindIndexed(const char* name)
+{
+    const int size = (int)m_pFields->GetSize();
+    if (m_pIndex == NULL || m_pIndex->nIndexed > size) {
+        delete m_pIndex;
+        m_pIndex = new CQbFieldIndex;
+    }
+    for (; m_pIndex->nIndexed < size; m_pIndex->nIndexed++) {
+        CQbField* field = static_cast<CQbField*>(m_pFields->GetAt(m_pIndex->nIndexed));
+        if (field->IsDataExtRet()) {
+            m_pIndex->dataExts.push_back(m_pIndex->nIndexed);
+        } else {
+            // A name with a NUL inside compares as its text up to the NUL.
+            const char* text = field->GetNameText();
+            m_pIndex->first.emplace(std::string_view(text, strlen(text)), m_pIndex->nIndexed);
+        }
+    }
+    const auto it = m_pIndex->first.find(std::string_view(name, strlen(name)));
+    const int named = it != m_pIndex->first.end() ? it->second : size;
+    for (int position : m_pIndex->dataExts) {
+        if (position > named)
+            break;
+        CQbField* field = static_cast<CQbField*>(m_pFields->GetAt(position));
+        if (field->Matches(name))
+            return field;
+    }
+    return named < size ? static_cast<CQbField*>(m_pFields->GetAt(named)) : NULL;
+}
+
 CQbField* CQbFieldList::Find(const char* name)
 {
+    if (m_pFields->GetSize() >= kIndexFrom)
+        return FindIndexed(name != NULL ? name : "");  // a null name compares as the empty one
     for (INT_PTR i = 0; i < m_pFields->GetSize(); i++) {
         CQbField* field = static_cast<CQbField*>(m_pFields->GetAt(i));
         if (field->Matches(name))

@@ -1,11 +1,13 @@
 #pragma once
 // An owning, ordered list of fields (names may repeat). Every lookup takes
 // the first match in list order; getters never fail and answer a missing
-// field with "", -1, -1.0, null or the caller's default flag.
+// field with "", -1, -1.0, null or the caller's default flag. A long list
+// keeps an index of its fields' names beside it for Find.
 
 #include "Tessel/stdafx.h"
 
 class CQbField;
+struct CQbFieldIndex;
 
 class CQbFieldList
 {
@@ -58,6 +60,10 @@ protected:
     CObArray* m_pFields;
 
 private:
+    /// Null until a long list is searched; covers the fields up to its size.
+    CQbFieldIndex* m_pIndex;
+    CQbField* FindIndexed(const char* name);
+
     CQbFieldList(const CQbFieldList&);
     CQbFieldList& operator=(const CQbFieldList&);
 };

@@ -280,3 +280,43 @@ TEST(QbFieldPaths, LeavesBelowAField)
     ASSERT_EQ(1, leaf->GetSize());
     EXPECT_STREQ("Memo", leaf->GetAt(0));
 }
+
+// Long lists (a record of twenty-odd fields) are searched through an index;
+// the first match in list order must win there too, against repeated names
+// and data extensions that answer to the same name, also for fields added
+// after the list was first searched.
+TEST(QbFieldList, LongListsFindTheFirstMatchInListOrder)
+{
+    for (int padding : {0, 3, 30}) {
+        SCOPED_TRACE("padding " + std::to_string(padding));
+        CQbFieldList list;
+        for (int i = 0; i < padding; i++)
+            list.Add(("Pad" + std::to_string(i)).c_str(), "x");
+        list.Add("Memo", "plain first");
+        list.Add(new CQbField("Colour", "extension first", QB_OWNER_ID, "STR255TYPE", "1"));
+        list.Add("Colour", "plain after the extension");
+        list.Add("Memo", "plain second");
+        EXPECT_STREQ("plain first", list.GetString("Memo"));
+        EXPECT_STREQ("extension first", list.GetString("Colour"));
+        EXPECT_EQ(nullptr, list.Find("memo"));  // names compare case-sensitively
+        EXPECT_EQ(nullptr, list.Find("DataExtRet"));
+
+        list.Add("Late", "added after a search");
+        list.Add(new CQbField("Early", "extension", QB_OWNER_ID, "STR255TYPE", "1"));
+        list.Add("Early", "plain");
+        EXPECT_STREQ("added after a search", list.GetString("Late"));
+        EXPECT_STREQ("extension", list.GetString("Early"));
+
+        // Emptied without deleting: the list starts over.
+        std::unique_ptr<CPtrArray> fields(list.FindAll("Memo"));
+        CQbFieldList owner;
+        for (int i = 0; i < list.GetSize(); i++)
+            owner.Add(list.GetAt(i));
+        list.RemoveAll();
+        EXPECT_EQ(nullptr, list.Find("Memo"));
+        list.Add("Memo", "after emptying");
+        EXPECT_STREQ("after emptying", list.GetString("Memo"));
+        EXPECT_STREQ("plain first", owner.GetString("Memo"));
+        EXPECT_EQ(2, fields->GetSize());
+    }
+}
