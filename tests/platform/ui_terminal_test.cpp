@@ -58,9 +58,9 @@ class Tmux {
   Tmux() : socket_("quarnel-ui-test-" + std::to_string(getpid())) {}
   ~Tmux() { run({"tmux", "-L", socket_, "kill-server"}); }
 
-  bool start(const std::string& program, int cols = 100, int rows = 40) {
+  bool start(const std::string& program, int cols = 100, int rows = 40, const std::string& folder = ".") {
     return run({"tmux", "-L", socket_, "-f", "/dev/null", "new-session", "-d", "-s", "demo", "-x",
-                std::to_string(cols), "-y", std::to_string(rows), "env", "TERM=screen", program})
+                std::to_string(cols), "-y", std::to_string(rows), "-c", folder, "env", "TERM=screen", program})
                .status == 0;
   }
   void keys(const std::string& key) { run({"tmux", "-L", socket_, "send-keys", "-t", "demo", key}); }
@@ -242,6 +242,156 @@ TEST(UiTerminal, WithoutATerminalTheProgramSaysSoAndFails) {
   Result r = run({UI_TERMINAL_DEMO}, true);
   EXPECT_NE(0, r.status);
   EXPECT_NE(std::string::npos, r.out.find("needs a terminal")) << r.out;
+}
+
+TEST(UiTerminal, TheBusyBoxLeavesTheStatusReadable) {
+  if (run({"tmux", "-V"}).status != 0) GTEST_SKIP() << "tmux is not installed";
+  testenv::ScopedEnv env;
+  Tmux tmux;
+  // At 80x24 the box can stand nowhere without hiding part of the dialog.
+  ASSERT_TRUE(tmux.start(UI_TERMINAL_DEMO, 80, 24));
+  ASSERT_FALSE(tmux.wait_for("06/30/2010").empty()) << tmux.screen();
+  tmux.keys("Tab");
+  tmux.keys("Enter");
+  std::string screen = tmux.wait_for("Communicating with QuickBooks...");
+  ASSERT_FALSE(screen.empty()) << tmux.screen();
+  EXPECT_NE(std::string::npos, screen.find("Working...")) << screen;
+  EXPECT_FALSE(tmux.wait_for("Done for 06/30/2010.").empty()) << tmux.screen();
+  tmux.keys("Escape");
+}
+
+// The whole screen's text is the dialog: its frame closes on the screen.
+bool frame_whole(const std::string& screen, const std::string& caption) {
+  Place top = find_text(screen, "\u250c\u2500 " + caption + " ");
+  if (top.row < 0) return false;
+  // Below it, a row whose text starts at the frame's column with its corner.
+  std::size_t start = 0;
+  for (int row = 0; start < screen.size(); ++row) {
+    std::size_t end = screen.find('\n', start);
+    std::string line = screen.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    Place corner = find_text(line, "\u2514\u2500");
+    if (row > top.row && corner.col == top.col && line.find("\u2518") != std::string::npos) return true;
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return false;
+}
+
+bool ends(Tmux& tmux) {
+  for (int i = 0; i < 100; ++i) {
+    if (!tmux.alive()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+std::string line_of(const std::string& screen, const std::string& text) {
+  Place at = find_text(screen, text);
+  if (at.row < 0) return "";
+  std::size_t start = 0;
+  for (int row = 0; row < at.row; ++row) start = screen.find('\n', start) + 1;
+  return screen.substr(start, screen.find('\n', start) - start);
+}
+
+// A newcomer's first valuation of the sample company and its removal, at an
+// 80x24 terminal, with the keys the README gives.
+TEST(UiTerminal, At80x24TheProgramsValueAndRemoveTheSampleWithTheReadmesKeys) {
+  if (run({"tmux", "-V"}).status != 0) GTEST_SKIP() << "tmux is not installed";
+  testenv::ScopedEnv env;
+  const std::string bin = PROGRAMS_DIR;
+  const std::string company = env.path("sample.qbw");
+  ASSERT_EQ(0, run({bin + "/qbcompany", "create", SAMPLE_COMPANY, company}).status);
+
+  Tmux tmux;
+  ASSERT_TRUE(tmux.start(bin + "/quarnel", 80, 24, bin));
+  std::string screen = tmux.wait_for("Quarnel");
+  EXPECT_FALSE(screen.empty()) << tmux.screen();  // the start-up box shows the name
+  tmux.keys("Enter");                              // and closes early
+
+  screen = tmux.wait_for("[I Do Not Accept]");
+  ASSERT_FALSE(screen.empty()) << tmux.screen();
+  EXPECT_TRUE(frame_whole(screen, "License Agreement - Quarnel")) << screen;
+  EXPECT_NE(std::string::npos, screen.find("continuing with the startup of the software.")) << screen;
+  EXPECT_NE(std::string::npos, screen.find("[ I Accept ]")) << screen;
+  tmux.keys("Tab");
+  tmux.keys("Enter");
+
+  screen = tmux.wait_for("for QuickBooks Enterprise Solutions");
+  ASSERT_FALSE(screen.empty()) << tmux.screen();
+  EXPECT_TRUE(frame_whole(screen, "Select Quarnel Edition")) << screen;
+  tmux.keys("Down");
+  tmux.keys("Enter");
+
+  screen = tmux.wait_for("No QuickBooks file is opened.");
+  ASSERT_FALSE(screen.empty()) << tmux.screen();
+  EXPECT_TRUE(frame_whole(screen, "Quarnel")) << screen;
+  for (const char* text : {"QuickBooks File :", "[...]", "Company Name :", "Valuation Start Date :",
+                           "Current Valuation Up To Date :", "New Valuation Up To Date :", "[ Process ]",
+                           "opened in QuickBooks before proceeding."}) {
+    EXPECT_NE(std::string::npos, screen.find(text)) << text << "\n" << screen;
+  }
+  // Enter on the file field moves on to "...", which the next Enter presses.
+  tmux.keys("Enter");
+  tmux.keys("Enter");
+  ASSERT_FALSE(tmux.wait_for("Files of type:").empty()) << tmux.screen();
+  tmux.literal("~/sample.qbw");
+  tmux.keys("Enter");
+  screen = tmux.wait_for("Harbour Hardware");
+  ASSERT_FALSE(screen.empty()) << tmux.screen();
+  EXPECT_NE(std::string::npos, screen.find("never been performed")) << screen;
+
+  tmux.keys("BTab");
+  tmux.keys("BTab");
+  tmux.literal("03012024");
+  tmux.keys("BTab");
+  tmux.keys("BTab");
+  // A date typed over another replaces it whole.
+  tmux.literal("02282024");
+  tmux.literal("03152024");
+  screen = tmux.wait_for("03/15/2024");
+  ASSERT_FALSE(screen.empty()) << tmux.screen();
+  EXPECT_NE(std::string::npos, line_of(screen, "Valuation Start Date :").find("03/01/2024")) << screen;
+  EXPECT_NE(std::string::npos, line_of(screen, "New Valuation Up To Date :").find("03/15/2024")) << screen;
+  // Enter on the date moves on to "Process" and does not end the program.
+  tmux.keys("Enter");
+  tmux.keys("Enter");
+  screen = tmux.wait_for("Process completed");
+  ASSERT_FALSE(screen.empty()) << tmux.screen();
+  EXPECT_TRUE(frame_whole(screen, "Quarnel")) << screen;
+  EXPECT_NE(std::string::npos, line_of(screen, "Current Valuation Up To Date :").find("03/15/2024")) << screen;
+  tmux.keys("Escape");
+  EXPECT_TRUE(ends(tmux)) << tmux.screen();
+
+  // The assembly was valued with the rest, and the adjustments are booked.
+  std::string report = testenv::read_file(env.path("Documents/Corvane/Quarnel Reports/sample/quarnel20240301_20240315.csv"));
+  EXPECT_NE(std::string::npos, report.find("Build Assembly")) << report;
+  std::string books = run({bin + "/qbcompany", "dump", company, "InventoryAdjustment"}).out;
+  EXPECT_NE(std::string::npos, books.find("FIFO valuation"));
+
+  // The removal tool, in the same terminal once the valuation program ended.
+  Tmux& removal = tmux;
+  ASSERT_TRUE(removal.start(bin + "/strikel", 80, 24, bin));
+  ASSERT_FALSE(removal.wait_for("No QuickBooks file is opened.").empty()) << removal.screen();
+  removal.keys("Tab");
+  removal.keys("Enter");
+  ASSERT_FALSE(removal.wait_for("Files of type:").empty()) << removal.screen();
+  removal.literal(company);
+  removal.keys("Enter");
+  screen = removal.wait_for("File is opened.");
+  ASSERT_FALSE(screen.empty()) << removal.screen();
+  EXPECT_TRUE(frame_whole(screen, "Remove Quarnel")) << screen;
+  EXPECT_NE(std::string::npos, screen.find("Remove the valuation within the specified period as below")) << screen;
+  EXPECT_NE(std::string::npos, line_of(screen, "Current Valuation Up To Date :").find("03/15/2024")) << screen;
+  removal.keys("BTab");
+  removal.keys("BTab");
+  removal.keys("Enter");
+  screen = removal.wait_for("All FIFO inventory valuation has been removed");
+  ASSERT_FALSE(screen.empty()) << removal.screen();
+  EXPECT_TRUE(frame_whole(screen, "Remove Quarnel")) << screen;
+  removal.keys("Escape");
+  EXPECT_TRUE(ends(removal)) << removal.screen();
+  books = run({bin + "/qbcompany", "dump", company, "InventoryAdjustment"}).out;
+  EXPECT_EQ(std::string::npos, books.find("FIFO valuation"));
 }
 
 }  // namespace
