@@ -62,6 +62,39 @@ TEST(DayValuation, SaleLeavesTheNewestLotsAndBooksTheGap)
     EXPECT_EQ(nullptr, doc->m_pDayBuildTxns);
 }
 
+TEST(DayValuation, ForeignBillsAreLotsAndBooksAtTheirHomeCurrencyValue)
+{
+    // The two bills of the sale fixture from a vendor in another currency:
+    // 40.00 at 1.25 and 50.00 at 1.40 are 50.00 and 70.00 at home, so FIFO
+    // keeps 8 @ 7.00 = 56.00 and QuickBooks 8 at its average 6.00 = 48.00:
+    // one adjustment of +8.00, as with home-currency bills of those values.
+    testenv::ScopedEnv env;
+    std::string text = testenv::read_file(testenv::fixtures_dir() + "/fifo_newest_lots_left_after_sale.xml");
+    const auto replace = [&text](const std::string& from, const std::string& to) {
+        const size_t at = text.find(from);
+        ASSERT_NE(std::string::npos, at) << from;
+        text.replace(at, from.size(), to);
+    };
+    replace("<Company>",
+            "<Company><PreferencesRet><MultiCurrencyPreferences><IsMultiCurrencyOn>true</IsMultiCurrencyOn>"
+            "</MultiCurrencyPreferences></PreferencesRet>");
+    replace("<RefNumber>B-1</RefNumber>", "<RefNumber>B-1</RefNumber><ExchangeRate>1.25</ExchangeRate>");
+    replace("<Amount>50.00</Amount>", "<Amount>40.00</Amount>");
+    replace("<RefNumber>B-2</RefNumber>", "<RefNumber>B-2</RefNumber><ExchangeRate>1.40</ExchangeRate>");
+    replace("<Amount>70.00</Amount>", "<Amount>50.00</Amount>");
+    const std::string qbw = env.path("foreign.qbw");
+    qbstandin::create_company_from_fixture(text, qbw);
+    EXPECT_EQ("8/48.00", fifotest::Books(qbw, "2024-03-03").at("Widget"));
+
+    auto doc = fifotest::OpenDoc(qbw);
+    ASSERT_TRUE(fifotest::FirstRun(*doc, 2024, 3, 1, 2024, 3, 3)) << doc->m_strError;
+    EXPECT_EQ(1, doc->m_bMultiCurrency);
+    const auto posted = fifotest::PostedAdjustments(qbw);
+    ASSERT_EQ(1u, posted.size());
+    EXPECT_EQ((Lines{{"Widget", "8.00"}}), posted[0].lines);
+    EXPECT_EQ("8/56.00", fifotest::Books(qbw, "2024-03-03").at("Widget"));
+}
+
 TEST(DayValuation, ItemWhoseNameHoldsATabIsFoundInTheReportAndValued)
 {
     // The report names the item in an attribute; a tab written raw there
