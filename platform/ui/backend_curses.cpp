@@ -292,25 +292,38 @@ int TerminalBackend::message_box(HWND, const std::string& text, const std::strin
     default: buttons = {{IDOK, "OK"}}; break;
   }
   int selected = std::min(static_cast<int>((type >> 8) & 0xF), static_cast<int>(buttons.size()) - 1);
-  int width = std::clamp(static_cast<int>(text.size()) + 4, 30, std::max(30, COLS - 4));
-  std::vector<std::string> lines = curses::wrap_text(text, width - 4);
+  int first_line = 0, most = 0;
   for (;;) {
+    // Laid out afresh each time, so that it follows the terminal's size; a
+    // text taller than the screen scrolls with Up and Down.
+    int width = std::clamp(static_cast<int>(text.size()) + 4, 30, std::max(30, COLS - 4));
+    std::vector<std::string> lines = curses::wrap_text(text, width - 4);
+    int count = static_cast<int>(lines.size());
+    int shown = std::max(1, std::min(count, LINES - 6));
+    first_line = std::clamp(first_line, 0, count - shown);
+    most = count - shown;
     curses::draw_windows(menu_);
     int top = 0, left = 0;
-    curses::draw_box(static_cast<int>(lines.size()) + 4, width, caption, top, left);
-    for (std::size_t i = 0; i < lines.size(); ++i) put(top + static_cast<int>(i), left + 1, lines[i], width - 4, 0);
+    curses::draw_box(shown + 4, width, caption, top, left);
+    for (int i = 0; i < shown; ++i) {
+      put(top + i, left + 1, lines[static_cast<std::size_t>(first_line + i)], width - 4, 0);
+    }
+    if (first_line > 0) put(top - 1, left + width - 4, "^", 1, A_BOLD);
+    if (first_line + shown < count) put(top + shown + 2, left + width - 4, "v", 1, A_BOLD);
     int row_width = -1;
     for (const auto& b : buttons) row_width += static_cast<int>(b.second.size()) + 5;
     int at = left + 1 + std::max(0, (width - 2 - row_width) / 2);
     for (std::size_t i = 0; i < buttons.size(); ++i) {
       std::string label = "[ " + buttons[i].second + " ]";
-      put(top + static_cast<int>(lines.size()) + 1, at, label, width - 2, static_cast<int>(i) == selected ? A_REVERSE : 0);
+      put(top + shown + 1, at, label, width - 2, static_cast<int>(i) == selected ? A_REVERSE : 0);
       at += static_cast<int>(label.size()) + 1;
     }
     curs_set(0);
     ::refresh();
     int ch = box_turn();
     int n = static_cast<int>(buttons.size());
+    if (ch == KEY_UP) first_line = std::max(0, first_line - 1);
+    if (ch == KEY_DOWN) first_line = std::min(most, first_line + 1);
     if (ch == KEY_LEFT || ch == KEY_BTAB) selected = (selected + n - 1) % n;
     if (ch == KEY_RIGHT || ch == '\t') selected = (selected + 1) % n;
     if (is_enter(ch) || ch == ' ') break;

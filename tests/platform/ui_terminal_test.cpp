@@ -58,10 +58,14 @@ class Tmux {
   Tmux() : socket_("quarnel-ui-test-" + std::to_string(getpid())) {}
   ~Tmux() { run({"tmux", "-L", socket_, "kill-server"}); }
 
-  bool start(const std::string& program, int cols = 100, int rows = 40, const std::string& folder = ".") {
-    return run({"tmux", "-L", socket_, "-f", "/dev/null", "new-session", "-d", "-s", "demo", "-x",
-                std::to_string(cols), "-y", std::to_string(rows), "-c", folder, "env", "TERM=screen", program})
-               .status == 0;
+  bool start(const std::string& program, int cols = 100, int rows = 40, const std::string& folder = ".",
+             const std::string& path = "") {
+    std::vector<std::string> args{"tmux", "-L", socket_, "-f", "/dev/null", "new-session", "-d", "-s", "demo",
+                                  "-x", std::to_string(cols), "-y", std::to_string(rows), "-c", folder,
+                                  "env", "TERM=screen"};
+    if (!path.empty()) args.push_back("PATH=" + path);
+    args.push_back(program);
+    return run(args).status == 0;
   }
   void keys(const std::string& key) { run({"tmux", "-L", socket_, "send-keys", "-t", "demo", key}); }
   void literal(const std::string& text) { run({"tmux", "-L", socket_, "send-keys", "-t", "demo", "-l", text}); }
@@ -392,6 +396,72 @@ TEST(UiTerminal, At80x24TheProgramsValueAndRemoveTheSampleWithTheReadmesKeys) {
   EXPECT_TRUE(ends(removal)) << removal.screen();
   books = run({bin + "/qbcompany", "dump", company, "InventoryAdjustment"}).out;
   EXPECT_EQ(std::string::npos, books.find("FIFO valuation"));
+}
+
+// Through the first start to the main window, choosing Premier.
+bool reach_main_window(Tmux& tmux) {
+  if (tmux.wait_for("Quarnel").empty()) return false;
+  tmux.keys("Enter");
+  if (tmux.wait_for("[I Do Not Accept]").empty()) return false;
+  tmux.keys("Tab");
+  tmux.keys("Enter");
+  if (tmux.wait_for("for QuickBooks Enterprise Solutions").empty()) return false;
+  tmux.keys("Down");
+  tmux.keys("Enter");
+  return !tmux.wait_for("No QuickBooks file is opened.").empty();
+}
+
+// Help opens the tutorial and the manual beside the program with the
+// desktop's opener; without one it says so, as the shell does on Windows.
+TEST(UiTerminal, HelpOpensTheTutorialAndTheManualWithTheDesktopsOpener) {
+  if (run({"tmux", "-V"}).status != 0) GTEST_SKIP() << "tmux is not installed";
+  testenv::ScopedEnv env;
+  const std::string bin = PROGRAMS_DIR;
+  ASSERT_TRUE(std::filesystem::exists(bin + "/tutorial/tutorial.html"));
+  const std::string opener = env.path("opener");
+  std::filesystem::create_directories(opener);
+  // A stand-in opener that notes what it was asked to open (PATH holds only
+  // its folder, so it uses nothing but the shell's builtins).
+  testenv::write_file(opener + "/xdg-open", "#!/bin/sh\necho \"$1\" >> \"${0%/*}/opened\"\n");
+  std::filesystem::permissions(opener + "/xdg-open", std::filesystem::perms::owner_all);
+
+  Tmux tmux;
+  ASSERT_TRUE(tmux.start(bin + "/quarnel", 80, 24, bin, opener));
+  ASSERT_TRUE(reach_main_window(tmux)) << tmux.screen();
+  tmux.keys("F10");
+  tmux.keys("Right");
+  tmux.keys("Down");
+  tmux.keys("Enter");  // Help, Tutorial
+  ASSERT_FALSE(tmux.wait_for("The tutorial will be displayed in the default browser").empty()) << tmux.screen();
+  tmux.keys("Enter");
+  std::string opened;
+  for (int i = 0; i < 100 && opened.empty(); ++i) {
+    opened = testenv::read_file(opener + "/opened");
+    if (opened.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_EQ("tutorial/tutorial.html\n", opened);
+  EXPECT_FALSE(tmux.wait_for("No QuickBooks file is opened.").empty()) << tmux.screen();
+  tmux.keys("Escape");
+  EXPECT_TRUE(ends(tmux)) << tmux.screen();
+
+  // No opener installed: the shell's own message, and the program goes on.
+  const std::string none = env.path("no-opener");
+  std::filesystem::create_directories(none);
+  ASSERT_TRUE(tmux.start(bin + "/quarnel", 80, 24, bin, none));
+  ASSERT_FALSE(tmux.wait_for("Quarnel").empty()) << tmux.screen();
+  tmux.keys("Enter");
+  ASSERT_FALSE(tmux.wait_for("No QuickBooks file is opened.").empty()) << tmux.screen();
+  tmux.keys("F10");
+  tmux.keys("Right");
+  tmux.keys("Enter");  // Help, User Manual
+  ASSERT_FALSE(tmux.wait_for("The user manual will be displayed in the Adobe Reader").empty()) << tmux.screen();
+  tmux.keys("Enter");
+  std::string screen = tmux.wait_for("No program is set to open 'manual.pdf'");
+  EXPECT_FALSE(screen.empty()) << tmux.screen();
+  tmux.keys("Enter");
+  EXPECT_FALSE(tmux.wait_for("No QuickBooks file is opened.").empty()) << tmux.screen();
+  tmux.keys("Escape");
+  EXPECT_TRUE(ends(tmux)) << tmux.screen();
 }
 
 }  // namespace
