@@ -11,11 +11,18 @@ public:
     CItemPO();
     virtual ~CItemPO();
 
+    /// Display name of the type of the transaction that brought the lot in
+    /// ("Bill", "Build Assembly", ...), or "Before FIFO" for an opening lot.
     CString m_strTxnType;
+    /// The transaction's reference number; empty for an opening lot.
     CString m_strRefNumber;
+    /// The transaction's date at 00:00:00 local time; for an opening lot the
+    /// day before the valuation's start date.
     CTime m_date;
-    /// The part of the lot in the on-hand layer; 0 when none of it is.
+    /// The part of the lot (in the item's unit) in the on-hand layer; 0 when
+    /// none of it is.
     float m_fQty;
+    /// The lot's amount (home currency) divided by its quantity.
     float m_fUnitCost;
 };
 

@@ -210,50 +210,120 @@ public:
     void LoadUnitOfMeasureSets();
 
     // ---- Fields, in this order
+    //
+    // Times are local. Pointers are owned unless a note says otherwise. The run's lists and
+    // map are made by Process and freed at its end (null outside a run); the
+    // day's lists are made by ProcessDay and freed at its end (null outside
+    // a day).
 
+    /// Connection to the opened company file; null before the first open and
+    /// after a failed one.
     CQbConnection* m_pConnection;
+    /// Full path of the chosen company file; the main dialog sets it.
     CString m_strPath;
+    /// The file's name without folder and extension; names its report folder.
     CString m_strTitle;
+    /// The stored "LastExecTime" (when the start date was last stored); null
+    /// when the company holds none.
     CTime* m_pLastExecTime;
+    /// The last valued day at 23:59:59 local time; null while no day is
+    /// valued. A run advances it day by day.
     CTime* m_pLastUpToDate;
+    /// The valuation's first day at 00:00:00 local time; null for a file never
+    /// valued (the main dialog sets it before the first run).
     CTime* m_pStartDate;
+    /// Text of the last failure, or the warning an open leaves.
     CString m_strError;
+    /// The company record with our data extensions; null when none was read.
     CQbObject* m_pCompany;
+    /// 1 while the company holds no "StartDate" value (the next store adds
+    /// the values), 0 once it holds one (stores modify them).
     int m_bNoStartDate;
+
+    /// The empty name, then each distinct cost-of-goods-sold account of the
+    /// run's inventory and assembly items; sales adjustments group by it.
     CStringArray m_arrCogsAccounts;
+    /// The empty name, then every class of the company file (inactive ones
+    /// too) that has a name.
     CStringArray m_arrClasses;
+    /// Every inventory item, active or not; null outside a run.
     CQbObjectList* m_pItems;
+    /// The period's item receipts, with their lines; null outside a run.
     CQbObjectList* m_pItemReceipts;
+    /// The period's bills, with their lines; null outside a run.
     CQbObjectList* m_pBills;
+    /// The period's checks, with their lines; null outside a run.
     CQbObjectList* m_pChecks;
+    /// The period's inventory adjustments on receiving accounts (not on
+    /// cost-of-goods-sold accounts), with their lines; null outside a run.
     CQbObjectList* m_pAdjustments;
+    /// The period's receipts, bills, checks and adjustments and every build,
+    /// in date order; its entries point into those lists. Null outside a run.
     CTxnList* m_pTxns;
+    /// Every build of the file, whatever its date, with our stored values;
+    /// null outside a run and in editions that do not value assemblies.
     CQbObjectList* m_pBuilds;
+
+    /// The day's invoices; null outside a day.
     CQbObjectList* m_pDayInvoices;
+    /// The day's sales receipts; null outside a day.
     CQbObjectList* m_pDaySalesReceipts;
+    /// The day's inventory adjustments (a failed run's leftovers of ours
+    /// taken out); null outside a day.
     CQbObjectList* m_pDayAdjustments;
+    /// The day's credit memos; null outside a day.
     CQbObjectList* m_pDayCreditMemos;
+    /// The day's builds; null outside a day and where assemblies are not
+    /// valued.
     CQbObjectList* m_pDayBuilds;
+    /// The day's builds as entries (pointing into m_pDayBuilds) that carry
+    /// their values; null outside a day and on a day without builds.
     CTxnList* m_pDayBuildTxns;
+
+    /// 1 when the company file has multicurrency on, else 0.
     int m_bMultiCurrency;
+    /// ListID of the home currency with multicurrency on, else empty.
     CString m_strHomeCurrency;
+    /// The file's unit-of-measure sets; null until LoadUnitOfMeasureSets
+    /// fills them (never in the Pro edition). A run does not use them.
     CUnitOfMeasureSetList* m_pUnitOfMeasureSets;
+    /// Item full name -> purchase cost text of the non-inventory, service and
+    /// other-charge items; null outside a run and in editions that do not
+    /// value assemblies.
     CMapStringToString* m_pPurchaseCosts;
+    /// "QB_Pro", "QB_Premier", "QBES", or empty (counts as "QB_Pro").
     CString m_strEdition;
+    /// QuickBooks' valuation of the inventory items on the day before the
+    /// start date; loaded on first need in a run, null outside one.
     CQuarnelItemList* m_pOpeningItems;
+    /// The same for the assembly items.
     CQuarnelItemList* m_pOpeningAssemblies;
+    /// Every assembly item, active or not; null outside a run and in editions
+    /// that do not value assemblies.
     CQbObjectList* m_pAssemblyItems;
-    /// Not owned; the main dialog sets it to itself.
+    /// The status display; not owned: the main dialog sets it to itself.
     CQuarnelDlg* m_pDlg;
+    /// The status heading of the day being valued.
     CString m_strDayText;
+    /// The activity log (activity.txt in the data folder); once opened it
+    /// stays open until the document goes.
     CFile m_fileLog;
+    /// 1 once a run opened the log, or tried to: it is not tried again.
     int m_bLogOpen;
+    /// The logging switch; on from construction.
     int m_bLogging;
-    /// While on, SaveUpToDate stores and the day's adjustments are posted.
+    /// While on (from construction), SaveUpToDate stores and the day's
+    /// adjustments are posted.
     int m_bWriting;
+    /// The program's data folder: the application-data folder, then
+    /// \Corvane\Quarnel. Holds the event and activity logs.
     CString m_strDataFolder;
+    /// The reports folder: the documents folder, then \Corvane\Quarnel
+    /// Reports.
     CString m_strReportFolder;
+    /// The run's CSV report; open during a run.
     CFile m_fileReport;
+    /// Full path of the last run's CSV report.
     CString m_strReportPath;
 
 private:

@@ -32,12 +32,20 @@ public:
     /// unknown code.
     CString TxnTypeName();
 
+    /// The record's TxnDate at 00:00:00 local time; the zero time when it
+    /// has none.
     CTime m_date;
+    /// One of the TXN_ type codes.
     int m_nType;
+    /// The transaction record; not owned: it belongs to the query result
+    /// list it came from, which must outlive the entry.
     CQbObject* m_pRecord;
-    /// Meaningful only while m_bBuildValueKnown is set.
+    /// A build's FIFO value in the home currency, stored or worked out
+    /// today; meaningful only while m_bBuildValueKnown is set.
     float m_fBuildValue;
+    /// m_fBuildValue holds the build's value.
     BOOL m_bBuildValueKnown;
+    /// The record is pending; a pending transaction takes part in nothing.
     BOOL m_bPending;
 };
 
