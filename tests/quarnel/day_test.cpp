@@ -69,7 +69,7 @@ TEST(DayValuation, ForeignBillsAreLotsAndBooksAtTheirHomeCurrencyValue)
     // keeps 8 @ 7.00 = 56.00 and QuickBooks 8 at its average 6.00 = 48.00:
     // one adjustment of +8.00, as with home-currency bills of those values.
     testenv::ScopedEnv env;
-    std::string text = testenv::read_file(testenv::fixtures_dir() + "/fifo_newest_lots_left_after_sale.xml");
+    std::string text = testcompany::fixture("fifo_newest_lots_left_after_sale.xml");
     const auto replace = [&text](const std::string& from, const std::string& to) {
         const size_t at = text.find(from);
         ASSERT_NE(std::string::npos, at) << from;
@@ -82,17 +82,16 @@ TEST(DayValuation, ForeignBillsAreLotsAndBooksAtTheirHomeCurrencyValue)
     replace("<Amount>50.00</Amount>", "<Amount>40.00</Amount>");
     replace("<RefNumber>B-2</RefNumber>", "<RefNumber>B-2</RefNumber><ExchangeRate>1.40</ExchangeRate>");
     replace("<Amount>70.00</Amount>", "<Amount>50.00</Amount>");
-    const std::string qbw = env.path("foreign.qbw");
-    qbstandin::create_company_from_fixture(text, qbw);
-    EXPECT_EQ("8/48.00", fifotest::Books(qbw, "2024-03-03").at("Widget"));
+    const std::string qbw = testcompany::make_company(env, "foreign", text);
+    EXPECT_EQ("8 48.00", testcompany::books(qbw, "2024-03-03").at("Widget"));
 
-    auto doc = fifotest::OpenDoc(qbw);
-    ASSERT_TRUE(fifotest::FirstRun(*doc, 2024, 3, 1, 2024, 3, 3)) << doc->m_strError;
+    auto doc = quarneltest::open_doc(qbw);
+    ASSERT_TRUE(quarneltest::first_run(*doc, 2024, 3, 1, 2024, 3, 3)) << doc->m_strError;
     EXPECT_EQ(1, doc->m_bMultiCurrency);
-    const auto posted = fifotest::PostedAdjustments(qbw);
+    const auto posted = testcompany::posted_adjustments(qbw);
     ASSERT_EQ(1u, posted.size());
     EXPECT_EQ((Lines{{"Widget", "8.00"}}), posted[0].lines);
-    EXPECT_EQ("8/56.00", fifotest::Books(qbw, "2024-03-03").at("Widget"));
+    EXPECT_EQ("8 56.00", testcompany::books(qbw, "2024-03-03").at("Widget"));
 }
 
 TEST(DayValuation, ItemWhoseNameHoldsATabIsFoundInTheReportAndValued)
