@@ -3,7 +3,7 @@
 
 #include "Quarnel/stdafx.h"
 #include "Quarnel/resource.h"
-#include "platform/afx/afxwin.h"
+#include "platform/afxwin/afxwin.h"
 
 class CAboutDlg : public CDialog
 {

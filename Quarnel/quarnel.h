@@ -4,7 +4,7 @@
 // the program ends when the main dialog closes.
 
 #include "Quarnel/stdafx.h"
-#include "platform/afx/afxwin.h"
+#include "platform/afxwin/afxwin.h"
 
 class CQuarnelApp : public CWinApp
 {

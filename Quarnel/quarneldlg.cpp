@@ -4,7 +4,7 @@
 #include "Quarnel/editiondlg.h"
 #include "Quarnel/quarneldoc.h"
 #include "Quarnel/registry.h"
-#include "platform/afx/afxdlgs.h"
+#include "platform/afxwin/afxdlgs.h"
 
 static const char s_szFileFilter[] = "QuickBooks Company Files (*.qbw)|*.qbw|All Files (*.*)|*.*||";
 

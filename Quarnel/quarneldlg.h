@@ -7,8 +7,8 @@
 
 #include "Quarnel/stdafx.h"
 #include "Quarnel/resource.h"
-#include "platform/afx/afxwin.h"
-#include "platform/afx/afxdtctl.h"
+#include "platform/afxwin/afxwin.h"
+#include "platform/afxwin/afxdtctl.h"
 
 class CQuarnelDoc;
 

@@ -4,7 +4,7 @@
 // the library.
 
 #include "platform/afx/afx.h"
-#include "platform/afx/afxwin.h"
-#include "platform/afx/afxcmn.h"
-#include "platform/afx/afxdlgs.h"
+#include "platform/afxwin/afxwin.h"
+#include "platform/afxwin/afxcmn.h"
+#include "platform/afxwin/afxdlgs.h"
 #include "Tessel/tessel.h"

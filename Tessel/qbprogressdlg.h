@@ -4,8 +4,8 @@
 // place where waiting window messages are handled during a long operation.
 // Programs reach it only through the four free functions below.
 
-#include "platform/afx/afxwin.h"
-#include "platform/afx/afxcmn.h"
+#include "platform/afxwin/afxwin.h"
+#include "platform/afxwin/afxcmn.h"
 
 class CQbProgressDlg : public CDialog {
  public:

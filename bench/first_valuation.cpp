@@ -47,7 +47,7 @@
 #include "platform/afx/afxtime.h"
 #include "platform/com/com.h"
 #include "platform/com/qbxmlrp.h"
-#include "platform/ui/driver.h"
+#include "platform/uitest/driver.h"
 #include "qbstandin/company.h"
 #include "qbstandin/fixture.h"
 #include "qbstandin/processor.h"

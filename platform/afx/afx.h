@@ -3,7 +3,7 @@
 // its precompiled header. The window and application classes come from
 // afxwin.h, which includes this.
 
-#include "platform/afx/windef.h"
+#include "platform/win32/windef.h"
 #include "platform/afx/afxarray.h"
 #include "platform/afx/afxobj.h"
 #include "platform/afx/afxstr.h"

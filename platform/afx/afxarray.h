@@ -10,7 +10,7 @@
 // negative index to grow or insert at, an insertion of no elements, and a
 // removal reaching outside the array. Release builds keep the outcomes above.
 
-#include "platform/afx/windef.h"
+#include "platform/win32/windef.h"
 
 #include <cstddef>
 #include <vector>

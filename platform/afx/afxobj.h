@@ -4,7 +4,7 @@
 // take. Classes join the run-time class tree through DECLARE_DYNAMIC /
 // IMPLEMENT_DYNAMIC (or the _SERIAL and _DYNCREATE forms).
 
-#include "platform/afx/windef.h"
+#include "platform/win32/windef.h"
 
 #include <string>
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/afx/windef.h"
+#include "platform/win32/windef.h"
 
 // ---- Results ---------------------------------------------------------------
 

@@ -4,7 +4,7 @@
 // file dialog). One back end is chosen at first use: headless when standard
 // input is not a terminal (or a test forces it), the terminal otherwise.
 
-#include "platform/afx/afxwin_win32.h"
+#include "platform/ui/winuser.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,7 +1,7 @@
 #pragma once
 // The headless back end: nothing is drawn, the clock is the test's, and
 // input, message-box answers and file-dialog answers come from a script that
-// a test driver fills (platform/ui/driver.h). Without a driver nobody can
+// a test driver fills (platform/uitest/driver.h). Without a driver nobody can
 // answer, so every wait ends at once: dialogs are cancelled, message boxes
 // take their default answer and the program ends.
 

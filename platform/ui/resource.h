@@ -19,7 +19,7 @@
 // decimal. A menu item with id 0 and no text is a separator. When two tables
 // hold the same id, the one registered first wins.
 
-#include "platform/afx/afxwin_win32.h"
+#include "platform/ui/winuser.h"
 
 #include <string>
 #include <utility>

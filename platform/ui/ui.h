@@ -5,7 +5,7 @@
 // of each window class, and the choice of back end (headless or terminal).
 // Handles are never reused within a process, so a stale HWND finds nothing.
 
-#include "platform/afx/afxwin_win32.h"
+#include "platform/ui/winuser.h"
 #include "platform/ui/resource.h"
 
 #include <cstdint>

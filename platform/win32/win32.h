@@ -3,10 +3,10 @@
 // their settings and files with, over Linux: the current user's registry hive
 // is a text file under $XDG_CONFIG_HOME, the shell folders are XDG folders and
 // paths may use '\' or '/'. ShellExecuteA lives with the window system
-// (platform/afx/afxwin_win32.h); this header may be included beside it and
+// (platform/ui/winuser.h); this header may be included beside it and
 // beside platform/com/com.h.
 
-#include "platform/afx/windef.h"
+#include "platform/win32/windef.h"
 
 struct HWND__;
 typedef HWND__* HWND;

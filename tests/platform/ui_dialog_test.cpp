@@ -1,6 +1,6 @@
 // Dialogs, controls, message maps and the queue, driven headless.
-#include "platform/afx/afxwin.h"
-#include "platform/ui/driver.h"
+#include "platform/afxwin/afxwin.h"
+#include "platform/uitest/driver.h"
 #include "tests/support/testenv.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 // row as the programs have it: a label a little wider than its rectangle, a
 // read-only file field and a narrow "..." button that opens the file dialog.
 #include "Tessel/qbprogressdlg.h"
-#include "platform/afx/afxdlgs.h"
+#include "platform/afxwin/afxdlgs.h"
 #include "platform/ui/resource.h"
 
 #include <chrono>

@@ -8,7 +8,7 @@
 #include "Quarnel/quarneldoc.h"
 #include "Quarnel/registry.h"
 #include "Quarnel/resource.h"
-#include "platform/ui/driver.h"
+#include "platform/uitest/driver.h"
 #include "tests/support/testenv.h"
 
 #include <gtest/gtest.h>

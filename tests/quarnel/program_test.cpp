@@ -7,7 +7,7 @@
 #include "Quarnel/quarneldoc.h"
 #include "Quarnel/registry.h"
 #include "Quarnel/resource.h"
-#include "platform/ui/driver.h"
+#include "platform/uitest/driver.h"
 #include "qbstandin/company.h"
 #include "qbstandin/valuation.h"
 #include "tests/support/company.h"

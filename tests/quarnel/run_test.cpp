@@ -14,7 +14,7 @@
 
 #include "Quarnel/quarneldoc.h"
 #include "Tessel/qbprogressdlg.h"
-#include "platform/ui/driver.h"
+#include "platform/uitest/driver.h"
 #include "qbstandin/company.h"
 #include "qbstandin/valuation.h"
 #include "tests/quarnel/quarnel_test_support.h"

@@ -3,7 +3,7 @@
 // company file holds afterwards.
 #include "Strikel/strikel.h"
 #include "Strikel/resource.h"
-#include "platform/ui/driver.h"
+#include "platform/uitest/driver.h"
 #include "tests/strikel/strikel_company.h"
 
 #include <gtest/gtest.h>

@@ -18,7 +18,7 @@
 #include "Quarnel/quarneldlg.h"
 #include "Quarnel/registry.h"
 #include "Quarnel/resource.h"
-#include "platform/ui/driver.h"
+#include "platform/uitest/driver.h"
 #include "qbstandin/company.h"
 #include "tests/support/testenv.h"
 #include "tests/system/system_books.h"

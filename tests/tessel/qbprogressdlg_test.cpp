@@ -2,7 +2,7 @@
 // the program's main window.
 #include "Tessel/qbprogressdlg.h"
 
-#include "platform/ui/driver.h"
+#include "platform/uitest/driver.h"
 #include "tests/support/testenv.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "Tessel/qbprogressdlg.h"
-#include "platform/ui/driver.h"
+#include "platform/uitest/driver.h"
 #include "tests/support/testenv.h"
 #include "tests/tessel/scripted_transport.h"
 

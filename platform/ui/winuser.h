@@ -2,9 +2,9 @@
 // The Win32 window, message and dialog interface that the programs and the
 // class library's window classes are written against: handle types, MSG,
 // RECT, the message, style and command constants with their Win32 values, and
-// the free functions, implemented over the window system in platform/ui.
+// the free functions, implemented over the window system (winuser.cpp).
 
-#include "platform/afx/windef.h"
+#include "platform/win32/windef.h"
 
 struct HWND__;
 typedef HWND__* HWND;

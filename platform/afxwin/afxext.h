@@ -1,3 +1,3 @@
 #pragma once
 // Nothing beyond the window classes is used from the extensions.
-#include "platform/afx/afxwin.h"
+#include "platform/afxwin/afxwin.h"

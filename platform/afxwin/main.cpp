@@ -2,7 +2,7 @@
 // the program defines as a global. A person uses the programs at a terminal;
 // without one (standard input redirected) nobody could answer a dialog, so
 // the program says so and ends instead of ending silently at its first wait.
-#include "platform/afx/afxwin.h"
+#include "platform/afxwin/afxwin.h"
 
 #include <cstdio>
 #include <unistd.h>

@@ -1,6 +1,6 @@
 // CWinApp, the one application object, its message loop and idle
 // processing, and the Afx free functions around it.
-#include "platform/afx/afxwin.h"
+#include "platform/afxwin/afxwin.h"
 
 #include "platform/ui/backend.h"
 #include "platform/ui/resource.h"

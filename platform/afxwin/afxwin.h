@@ -6,8 +6,8 @@
 // temporary objects that live as long as their window.
 
 #include "platform/afx/afx.h"
-#include "platform/afx/afxwin_msgmap.h"
-#include "platform/afx/afxwin_win32.h"
+#include "platform/afxwin/msgmap.h"
+#include "platform/ui/winuser.h"
 
 class CDataExchange;
 class CMenu;
@@ -250,8 +250,8 @@ int AfxMessageBox(UINT nIDPrompt, UINT nType = MB_OK, UINT nIDHelp = UINT(-1));
 BOOL AfxLoadString(UINT nID, CString& rString);
 /// The program's main routine: the application object's InitInstance, then
 /// its message loop only when that returned TRUE. Called by main() in the
-/// ui_main library.
+/// afxwin_main library.
 int AfxWinMain(int argc, char** argv);
 
-#include "platform/afx/afxcmn.h"
-#include "platform/afx/afxdlgs.h"
+#include "platform/afxwin/afxcmn.h"
+#include "platform/afxwin/afxdlgs.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The common controls: the progress bar and the date picker.
 
-#include "platform/afx/afxwin.h"
+#include "platform/afxwin/afxwin.h"
 
 class CProgressCtrl : public CWnd {
  public:

@@ -1,6 +1,6 @@
-#include "platform/ui/driver.h"
+#include "platform/uitest/driver.h"
 
-#include "platform/afx/afxwin.h"
+#include "platform/afxwin/afxwin.h"
 
 namespace ui::test {
 

@@ -3,7 +3,7 @@
 // pattern pairs separated by "|", ended by "||"; a pattern may list several
 // separated by ";".
 
-#include "platform/afx/afxwin.h"
+#include "platform/afxwin/afxwin.h"
 
 class CFileDialog : public CDialog {
  public:

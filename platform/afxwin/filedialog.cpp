@@ -1,6 +1,6 @@
 // The common file dialog, answered by the back end (the terminal's file
 // list, or the test driver).
-#include "platform/afx/afxdlgs.h"
+#include "platform/afxwin/afxdlgs.h"
 
 #include "platform/ui/backend.h"
 

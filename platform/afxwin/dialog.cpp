@@ -1,5 +1,5 @@
 // CDialog (modal loop, modeless creation, data exchange) and the controls.
-#include "platform/afx/afxwin.h"
+#include "platform/afxwin/afxwin.h"
 
 #include "platform/ui/resource.h"
 #include "platform/ui/ui.h"

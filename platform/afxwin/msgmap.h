@@ -6,7 +6,7 @@
 // member pointers: ON_BN_CLICKED(IDC_PROCESS, &CQuarnelDlg::OnProcess).
 
 #include "platform/afx/afx.h"
-#include "platform/afx/afxwin_win32.h"
+#include "platform/ui/winuser.h"
 
 class CCmdTarget;
 

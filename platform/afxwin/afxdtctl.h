@@ -1,3 +1,3 @@
 #pragma once
 // The date picker lives with the other common controls.
-#include "platform/afx/afxcmn.h"
+#include "platform/afxwin/afxcmn.h"

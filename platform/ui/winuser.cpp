@@ -1,5 +1,5 @@
 // The Win32 window, message and dialog functions over the window system.
-#include "platform/afx/afxwin_win32.h"
+#include "platform/ui/winuser.h"
 
 #include "platform/ui/backend.h"
 #include "platform/ui/ui.h"

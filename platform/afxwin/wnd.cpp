@@ -1,6 +1,6 @@
 // CCmdTarget's message-map search and CWnd: attaching objects to windows,
 // routing messages through the maps, and the thin members over Win32.
-#include "platform/afx/afxwin.h"
+#include "platform/afxwin/afxwin.h"
 
 #include "platform/ui/ui.h"
 
