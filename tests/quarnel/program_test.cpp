@@ -93,14 +93,6 @@ class QuarnelProgram : public ::testing::Test {
     EXPECT_EQ(0u, d_.steps_left());
   }
 
-  static std::vector<qbstandin::Record> valuation_adjustments(const std::string& qbw) {
-    qbstandin::CompanyFile file(qbw);
-    std::vector<qbstandin::Record> posted;
-    for (const auto& r : file.records("InventoryAdjustment"))
-      if (r.memo == "FIFO valuation") posted.push_back(r);
-    return posted;
-  }
-
   testenv::ScopedEnv env_;
   ui::test::Driver d_;
   std::string old_cwd_;
@@ -157,9 +149,9 @@ TEST_F(QuarnelProgram, FirstValuationOfAFileFromOpeningToTheBookedAdjustments) {
   EXPECT_EQ("2011-01-03T23:59:59+00:00", progress["LastUpToDate"]);
   EXPECT_FALSE(progress["LastExecTime"].empty());
 
-  const auto posted = valuation_adjustments(qbw);
+  const auto posted = testcompany::posted_adjustments(qbw);
   ASSERT_EQ(1u, posted.size());
-  EXPECT_EQ("2011-01-03", posted[0].txn_date);
+  EXPECT_EQ("2011-01-03", posted[0].date);
   qbstandin::CompanyFile file(qbw);
   EXPECT_EQ(4u, file.data_ext_defs().size());  // StartDate, LastExecTime, LastUpToDate, BuildValue
   qbstandin::Valuation valuation(file);
@@ -196,7 +188,7 @@ TEST_F(QuarnelProgram, AStartDateThatCouldNotBeStoredIsStoredByTheNextProcess) {
   std::map<std::string, std::string> progress = testcompany::progress(qbw);
   EXPECT_EQ("2011-01-01T00:00:00+00:00", progress["StartDate"]);
   EXPECT_EQ("2011-01-03T23:59:59+00:00", progress["LastUpToDate"]);
-  EXPECT_EQ(1u, valuation_adjustments(qbw).size());
+  EXPECT_EQ(1u, testcompany::posted_adjustments(qbw).size());
 }
 
 TEST_F(QuarnelProgram, DatesOfAValuedFileAreCheckedBeforeAnythingIsSent) {
@@ -237,7 +229,7 @@ TEST_F(QuarnelProgram, DatesOfAValuedFileAreCheckedBeforeAnythingIsSent) {
   });
   run_program();
   EXPECT_EQ("2011-01-03T23:59:59+00:00", testcompany::progress(qbw)["LastUpToDate"]);
-  EXPECT_EQ(1u, valuation_adjustments(qbw).size());
+  EXPECT_EQ(1u, testcompany::posted_adjustments(qbw).size());
 }
 
 TEST_F(QuarnelProgram, AnUpToDayEqualToTheStartDayIsAccepted) {
@@ -255,7 +247,7 @@ TEST_F(QuarnelProgram, AnUpToDayEqualToTheStartDayIsAccepted) {
   });
   run_program();
   EXPECT_EQ("2011-01-01T23:59:59+00:00", testcompany::progress(qbw)["LastUpToDate"]);
-  EXPECT_TRUE(valuation_adjustments(qbw).empty());  // average and FIFO agree on the 1st
+  EXPECT_TRUE(testcompany::posted_adjustments(qbw).empty());  // average and FIFO agree on the 1st
 }
 
 TEST_F(QuarnelProgram, ARunThatStopsPartWayShowsItsReasonAndTheLastStoredDay) {
@@ -278,7 +270,7 @@ TEST_F(QuarnelProgram, ARunThatStopsPartWayShowsItsReasonAndTheLastStoredDay) {
   d_.then([&] { EXPECT_EQ(kNotAfter, d_.text(IDC_STATIC_STATUS)); });
   run_program();
   EXPECT_EQ("2011-01-02T23:59:59+00:00", testcompany::progress(qbw)["LastUpToDate"]);
-  EXPECT_TRUE(valuation_adjustments(qbw).empty());
+  EXPECT_TRUE(testcompany::posted_adjustments(qbw).empty());
 }
 
 TEST_F(QuarnelProgram, AFailedOpenAfterAGoodOneLeavesNothingToProcess) {

@@ -72,13 +72,7 @@ class RunTest : public ::testing::Test {
   // Ends the session, so that the company file can be read directly.
   void Close() { doc_.reset(); }
   std::string Report() { return testenv::read_file(quarneltest::on_disk(reportPath_)); }
-  std::vector<qbstandin::Record> Adjustments() {
-    qbstandin::CompanyFile file(qbw_);
-    std::vector<qbstandin::Record> posted;
-    for (const auto& r : file.records("InventoryAdjustment"))
-      if (r.memo == "FIFO valuation") posted.push_back(r);
-    return posted;
-  }
+  std::vector<testcompany::Posted> Adjustments() { return testcompany::posted_adjustments(qbw_); }
 
   testenv::ScopedEnv env_;
   std::string qbw_;
@@ -114,7 +108,7 @@ TEST_F(RunTest, ValuesEachDayAndStoresIt) {
   // only the 3rd needed an adjustment; QuickBooks now carries the FIFO value
   auto posted = Adjustments();
   ASSERT_EQ(1u, posted.size());
-  EXPECT_EQ("2011-01-03", posted[0].txn_date);
+  EXPECT_EQ("2011-01-03", posted[0].date);
   qbstandin::CompanyFile file(qbw_);
   qbstandin::Valuation valuation(file);
   auto positions = valuation.positions("2011-01-03", {"ItemInventory"});
