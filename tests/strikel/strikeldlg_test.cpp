@@ -4,7 +4,7 @@
 #include "Strikel/strikel.h"
 #include "Strikel/resource.h"
 #include "platform/uitest/driver.h"
-#include "tests/strikel/strikel_company.h"
+#include "tests/strikel/strikel_fixtures.h"
 
 #include <gtest/gtest.h>
 
