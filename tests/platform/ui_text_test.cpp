@@ -4,6 +4,7 @@
 #include "tests/support/testenv.h"
 
 #include <gtest/gtest.h>
+#include <pwd.h>
 
 namespace {
 
@@ -37,6 +38,8 @@ TEST(UiFileFilter, PatternsMatchAsOnWindows) {
 TEST(UiFileDialogPath, ATypedPathIsTakenAsAPersonMeansIt) {
   testenv::ScopedEnv env;
   const std::string home = env.root();
+  const passwd* root = getpwnam("root");
+  const std::string root_home = root && root->pw_dir ? root->pw_dir : "/root";
   struct {
     const char* typed;
     std::string path;
@@ -50,7 +53,7 @@ TEST(UiFileDialogPath, ATypedPathIsTakenAsAPersonMeansIt) {
       {"C:/x/../acme.qbw", "/work/bin/C:/acme.qbw"},
       {"/tmp//a/./b.qbw", "/tmp/a/b.qbw"},
       {"~nosuchuser-xq/a.qbw", "/work/bin/~nosuchuser-xq/a.qbw"},
-      {"~root/a.qbw", "/root/a.qbw"},
+      {"~root/a.qbw", root_home + "/a.qbw"},
   };
   for (const auto& c : cases) EXPECT_EQ(c.path, ui::typed_path(c.typed, "/work/bin")) << c.typed;
 }
