@@ -1,5 +1,7 @@
 #include "platform/afx/afxfile.h"
 
+#include "platform/win32/winerror.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -14,32 +16,6 @@
 #include <unistd.h>
 
 namespace {
-
-// The Win32 error codes the file errors become.
-constexpr LONG kErrorFileNotFound = 2;
-constexpr LONG kErrorPathNotFound = 3;
-constexpr LONG kErrorTooManyOpenFiles = 4;
-constexpr LONG kErrorAccessDenied = 5;
-constexpr LONG kErrorInvalidHandle = 6;
-constexpr LONG kErrorCurrentDirectory = 16;
-constexpr LONG kErrorWriteProtect = 19;
-constexpr LONG kErrorCrc = 23;
-constexpr LONG kErrorSeek = 25;
-constexpr LONG kErrorSharingViolation = 32;
-constexpr LONG kErrorLockViolation = 33;
-constexpr LONG kErrorHandleEof = 38;
-constexpr LONG kErrorHandleDiskFull = 39;
-constexpr LONG kErrorFileExists = 80;
-constexpr LONG kErrorCannotMake = 82;
-constexpr LONG kErrorInvalidParameter = 87;
-constexpr LONG kErrorDiskFull = 112;
-constexpr LONG kErrorInvalidName = 123;
-constexpr LONG kErrorNegativeSeek = 131;
-constexpr LONG kErrorSeekOnDevice = 132;
-constexpr LONG kErrorBadPathname = 161;
-constexpr LONG kErrorAlreadyExists = 183;
-constexpr LONG kErrorFilenameExcedRange = 206;
-constexpr LONG kErrorIoDevice = 1117;
 
 // The class library's texts, by cause; %1 is the file name.
 const char* const kFileErrorTexts[] = {
@@ -96,9 +72,9 @@ LONG os_error_for(int err, const std::string& native) {
     if (slash != std::string::npos && slash > 0) {
       struct stat st;
       std::string dir = native.substr(0, slash);
-      if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return kErrorPathNotFound;
+      if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return ERROR_PATH_NOT_FOUND;
     }
-    return kErrorFileNotFound;
+    return ERROR_FILE_NOT_FOUND;
   }
   return CFileException::ErrnoToOsError(err);
 }
@@ -174,8 +150,8 @@ bool held_by_another_process(const std::string& native) {
 void check_can_replace(const char* name, const std::string& native) {
   struct stat st;
   if (::stat(native.c_str(), &st) != 0) throw_os(os_error_for(errno, native), name);
-  if (S_ISDIR(st.st_mode)) throw_os(kErrorAccessDenied, name);
-  if (held_by_this_process(st) || held_by_another_process(native)) throw_os(kErrorSharingViolation, name);
+  if (S_ISDIR(st.st_mode)) throw_os(ERROR_ACCESS_DENIED, name);
+  if (held_by_this_process(st) || held_by_another_process(native)) throw_os(ERROR_SHARING_VIOLATION, name);
 }
 
 }  // namespace
@@ -212,58 +188,34 @@ BOOL CFileException::GetErrorMessage(LPTSTR lpszError, UINT nMaxError, PUINT pnH
 int CFileException::OsErrorToException(LONG lOsError) {
   switch (lOsError) {
     case 0: return none;
-    case kErrorFileNotFound: return fileNotFound;
-    case kErrorPathNotFound:
-    case kErrorInvalidName:
-    case kErrorBadPathname:
-    case kErrorFilenameExcedRange: return badPath;
-    case kErrorTooManyOpenFiles: return tooManyOpenFiles;
-    case kErrorAccessDenied:
-    case kErrorWriteProtect:
-    case kErrorFileExists:
-    case kErrorAlreadyExists: return accessDenied;
-    case kErrorInvalidHandle: return invalidFile;
-    case kErrorCurrentDirectory: return removeCurrentDir;
-    case kErrorCannotMake: return directoryFull;
-    case kErrorSeek:
-    case kErrorNegativeSeek:
-    case kErrorSeekOnDevice: return badSeek;
-    case kErrorCrc:
-    case kErrorIoDevice: return hardIO;
-    case kErrorSharingViolation: return sharingViolation;
-    case kErrorLockViolation: return lockViolation;
-    case kErrorDiskFull:
-    case kErrorHandleDiskFull: return diskFull;
-    case kErrorHandleEof: return endOfFile;
+    case ERROR_FILE_NOT_FOUND: return fileNotFound;
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_PATHNAME:
+    case ERROR_FILENAME_EXCED_RANGE: return badPath;
+    case ERROR_TOO_MANY_OPEN_FILES: return tooManyOpenFiles;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_WRITE_PROTECT:
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS: return accessDenied;
+    case ERROR_INVALID_HANDLE: return invalidFile;
+    case ERROR_CURRENT_DIRECTORY: return removeCurrentDir;
+    case ERROR_CANNOT_MAKE: return directoryFull;
+    case ERROR_SEEK:
+    case ERROR_NEGATIVE_SEEK:
+    case ERROR_SEEK_ON_DEVICE: return badSeek;
+    case ERROR_CRC:
+    case ERROR_IO_DEVICE: return hardIO;
+    case ERROR_SHARING_VIOLATION: return sharingViolation;
+    case ERROR_LOCK_VIOLATION: return lockViolation;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL: return diskFull;
+    case ERROR_HANDLE_EOF: return endOfFile;
     default: return genericException;
   }
 }
 
-LONG CFileException::ErrnoToOsError(int nErrno) {
-  switch (nErrno) {
-    case 0: return 0;
-    case ENOENT: return kErrorFileNotFound;
-    case ENOTDIR:
-    case ELOOP: return kErrorPathNotFound;
-    case ENAMETOOLONG: return kErrorFilenameExcedRange;
-    case EACCES:
-    case EPERM:
-    case EISDIR:
-    case ETXTBSY: return kErrorAccessDenied;
-    case EROFS: return kErrorWriteProtect;
-    case EMFILE:
-    case ENFILE: return kErrorTooManyOpenFiles;
-    case EBADF: return kErrorInvalidHandle;
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG: return kErrorDiskFull;
-    case EIO: return kErrorIoDevice;
-    case EWOULDBLOCK: return kErrorSharingViolation;
-    case EEXIST: return kErrorAlreadyExists;
-    case ESPIPE: return kErrorSeekOnDevice;
-    default: return kErrorInvalidParameter;
-  }
-}
+LONG CFileException::ErrnoToOsError(int nErrno) { return static_cast<LONG>(win32::error_from_errno(nErrno)); }
 
 int CFileException::ErrnoToException(int nErrno) { return OsErrorToException(ErrnoToOsError(nErrno)); }
 
@@ -313,7 +265,7 @@ int CFile::fd() const {
 void CFile::throw_errno(int err) const {
   // A descriptor opened for the other direction answers EBADF; the platform
   // calls that a denied access.
-  LONG os = (err == EBADF && IsOpen()) ? kErrorAccessDenied : CFileException::ErrnoToOsError(err);
+  LONG os = (err == EBADF && IsOpen()) ? ERROR_ACCESS_DENIED : CFileException::ErrnoToOsError(err);
   throw_os(os, m_strFileName);
 }
 
@@ -344,7 +296,7 @@ BOOL CFile::Open(LPCTSTR lpszFileName, UINT nOpenFlags, CFileException* pError) 
   struct stat st;
   if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
     ::close(fd);
-    return fail(kErrorAccessDenied);
+    return fail(ERROR_ACCESS_DENIED);
   }
 
   const FileKey key(st.st_dev, st.st_ino);
@@ -354,7 +306,7 @@ BOOL CFile::Open(LPCTSTR lpszFileName, UINT nOpenFlags, CFileException* pError) 
     for (const OpenRecord& other : shared.opens) {
       if ((access & other.denial) || (other.access & denial)) {
         ::close(fd);
-        return fail(kErrorSharingViolation);
+        return fail(ERROR_SHARING_VIOLATION);
       }
     }
     if (denial) {
@@ -418,7 +370,7 @@ void CFile::Close() { release(true); }
 void CFile::Abort() { release(false); }
 
 UINT CFile::Read(void* lpBuf, UINT nCount) {
-  if (!IsOpen()) throw_os(kErrorInvalidHandle, m_strFileName);
+  if (!IsOpen()) throw_os(ERROR_INVALID_HANDLE, m_strFileName);
   if (nCount == 0) return 0;
   for (;;) {
     ssize_t n = ::read(fd(), lpBuf, nCount);
@@ -428,7 +380,7 @@ UINT CFile::Read(void* lpBuf, UINT nCount) {
 }
 
 void CFile::Write(const void* lpBuf, UINT nCount) {
-  if (!IsOpen()) throw_os(kErrorInvalidHandle, m_strFileName);
+  if (!IsOpen()) throw_os(ERROR_INVALID_HANDLE, m_strFileName);
   const char* p = static_cast<const char*>(lpBuf);
   while (nCount > 0) {
     ssize_t n = ::write(fd(), p, nCount);
@@ -436,41 +388,41 @@ void CFile::Write(const void* lpBuf, UINT nCount) {
       if (errno == EINTR) continue;
       throw_errno(errno);
     }
-    if (n == 0) throw_os(kErrorDiskFull, m_strFileName);
+    if (n == 0) throw_os(ERROR_DISK_FULL, m_strFileName);
     p += n;
     nCount -= static_cast<UINT>(n);
   }
 }
 
 ULONGLONG CFile::Seek(LONGLONG lOff, UINT nFrom) {
-  if (!IsOpen()) throw_os(kErrorInvalidHandle, m_strFileName);
+  if (!IsOpen()) throw_os(ERROR_INVALID_HANDLE, m_strFileName);
   const int whence = nFrom == end ? SEEK_END : (nFrom == current ? SEEK_CUR : SEEK_SET);
   off_t pos = ::lseek(fd(), static_cast<off_t>(lOff), whence);
-  if (pos < 0) throw_os(errno == EINVAL ? kErrorNegativeSeek : CFileException::ErrnoToOsError(errno), m_strFileName);
+  if (pos < 0) throw_os(errno == EINVAL ? ERROR_NEGATIVE_SEEK : CFileException::ErrnoToOsError(errno), m_strFileName);
   return static_cast<ULONGLONG>(pos);
 }
 
 ULONGLONG CFile::GetPosition() const {
-  if (!IsOpen()) throw_os(kErrorInvalidHandle, m_strFileName);
+  if (!IsOpen()) throw_os(ERROR_INVALID_HANDLE, m_strFileName);
   off_t pos = ::lseek(fd(), 0, SEEK_CUR);
   if (pos < 0) throw_errno(errno);
   return static_cast<ULONGLONG>(pos);
 }
 
 ULONGLONG CFile::GetLength() const {
-  if (!IsOpen()) throw_os(kErrorInvalidHandle, m_strFileName);
+  if (!IsOpen()) throw_os(ERROR_INVALID_HANDLE, m_strFileName);
   struct stat st;
   if (::fstat(fd(), &st) != 0) throw_errno(errno);
   return static_cast<ULONGLONG>(st.st_size);
 }
 
 void CFile::SetLength(ULONGLONG dwNewLen) {
-  if (!IsOpen()) throw_os(kErrorInvalidHandle, m_strFileName);
+  if (!IsOpen()) throw_os(ERROR_INVALID_HANDLE, m_strFileName);
   if (::ftruncate(fd(), static_cast<off_t>(dwNewLen)) != 0) throw_errno(errno == EINVAL ? EBADF : errno);
 }
 
 void CFile::Flush() {
-  if (!IsOpen()) throw_os(kErrorInvalidHandle, m_strFileName);
+  if (!IsOpen()) throw_os(ERROR_INVALID_HANDLE, m_strFileName);
   // Pipes and terminals cannot be synced; there is nothing to flush then.
   if (::fsync(fd()) != 0 && errno != EINVAL && errno != EROFS) throw_errno(errno);
 }
@@ -491,6 +443,6 @@ void CFile::Rename(LPCTSTR lpszOldName, LPCTSTR lpszNewName) {
   const std::string to = afx::native_path(lpszNewName).str();
   check_can_replace(lpszOldName, from);
   struct stat st;
-  if (::lstat(to.c_str(), &st) == 0) throw_os(kErrorAlreadyExists, lpszOldName);
+  if (::lstat(to.c_str(), &st) == 0) throw_os(ERROR_ALREADY_EXISTS, lpszOldName);
   if (::rename(from.c_str(), to.c_str()) != 0) throw_os(os_error_for(errno, to), lpszOldName);
 }

@@ -9,46 +9,9 @@
 #include <string_view>
 
 #include "platform/win32/windef.h"
+#include "platform/win32/winerror.h"
 
-// ---- Results ---------------------------------------------------------------
-
-typedef LONG SCODE;
-
-#define SUCCEEDED(hr) (((HRESULT)(hr)) >= 0)
-#define FAILED(hr) (((HRESULT)(hr)) < 0)
-#define HRESULT_CODE(hr) ((hr) & 0xFFFF)
-#define HRESULT_FACILITY(hr) (((hr) >> 16) & 0x1FFF)
-#define HRESULT_SEVERITY(hr) (((hr) >> 31) & 0x1)
-#define SEVERITY_SUCCESS 0
-#define SEVERITY_ERROR 1
-#define FACILITY_ITF 4
-#define FACILITY_WIN32 7
-#define MAKE_HRESULT(sev, fac, code) \
-  ((HRESULT)(((unsigned long)(sev) << 31) | ((unsigned long)(fac) << 16) | ((unsigned long)(code))))
-#define HRESULT_FROM_WIN32(x)                                                                \
-  ((HRESULT)(x) <= 0 ? ((HRESULT)(x))                                                         \
-                     : ((HRESULT)(((x) & 0x0000FFFF) | (FACILITY_WIN32 << 16) | 0x80000000)))
-
-#define S_OK ((HRESULT)0)
-#define S_FALSE ((HRESULT)1)
-#define E_NOTIMPL ((HRESULT)0x80004001L)
-#define E_NOINTERFACE ((HRESULT)0x80004002L)
-#define E_POINTER ((HRESULT)0x80004003L)
-#define E_ABORT ((HRESULT)0x80004004L)
-#define E_FAIL ((HRESULT)0x80004005L)
-#define E_UNEXPECTED ((HRESULT)0x8000FFFFL)
-#define E_ACCESSDENIED ((HRESULT)0x80070005L)
-#define E_HANDLE ((HRESULT)0x80070006L)
-#define E_OUTOFMEMORY ((HRESULT)0x8007000EL)
-#define E_INVALIDARG ((HRESULT)0x80070057L)
-#define CLASS_E_NOAGGREGATION ((HRESULT)0x80040110L)
-#define CLASS_E_CLASSNOTAVAILABLE ((HRESULT)0x80040111L)
-#define REGDB_E_CLASSNOTREG ((HRESULT)0x80040154L)
-#define CO_E_NOTINITIALIZED ((HRESULT)0x800401F0L)
-#define RPC_E_CHANGED_MODE ((HRESULT)0x80010106L)
-#define DISP_E_MEMBERNOTFOUND ((HRESULT)0x80020003L)
-#define DISP_E_UNKNOWNNAME ((HRESULT)0x80020006L)
-#define TYPE_E_ELEMENTNOTFOUND ((HRESULT)0x8002802BL)
+// ---- Calling conventions (the results are in platform/win32/winerror.h) ----
 
 #define STDMETHODCALLTYPE
 #define STDAPI extern "C" HRESULT
@@ -86,16 +49,6 @@ UINT SysStringByteLen(BSTR bstr);
 #define CP_UTF8 65001
 #define MB_ERR_INVALID_CHARS 0x00000008
 #define WC_ERR_INVALID_CHARS 0x00000080
-// Also defined by the Win32 stand-in; the same texts either way.
-#ifndef ERROR_INSUFFICIENT_BUFFER
-#define ERROR_INSUFFICIENT_BUFFER 122L
-#endif
-#ifndef ERROR_INVALID_PARAMETER
-#define ERROR_INVALID_PARAMETER 87L
-#endif
-#ifndef ERROR_NO_UNICODE_TRANSLATION
-#define ERROR_NO_UNICODE_TRANSLATION 1113L
-#endif
 
 /// UTF-8 (the ANSI and OEM code pages here) to UTF-16. A length of -1 takes
 /// the NUL-terminated text and counts its NUL; a destination size of 0 asks

@@ -10,6 +10,7 @@
 
 #include "platform/win32/folders.h"
 #include "platform/win32/win32.h"
+#include "platform/win32/winerror.h"
 
 // The hive file is text a person can read and mend:
 //
@@ -227,10 +228,15 @@ std::string trimmed(const std::string& line) {
   return line.substr(first, last - first + 1);
 }
 
+// A failed read or write of the hive file as a registry status: denied
+// access and a full disk say so, anything else is `otherwise`.
 long errno_status(int err, long otherwise) {
-  if (err == EACCES || err == EPERM || err == EROFS) return ERROR_ACCESS_DENIED;
-  if (err == ENOSPC || err == EDQUOT) return ERROR_DISK_FULL;
-  return otherwise;
+  switch (error_from_errno(err)) {
+    case ERROR_ACCESS_DENIED:
+    case ERROR_WRITE_PROTECT: return ERROR_ACCESS_DENIED;
+    case ERROR_DISK_FULL: return ERROR_DISK_FULL;
+    default: return otherwise;
+  }
 }
 
 }  // namespace

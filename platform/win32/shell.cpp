@@ -14,22 +14,6 @@ namespace {
 
 thread_local DWORD t_last_error = ERROR_SUCCESS;
 
-DWORD error_from_errno(int err) {
-  switch (err) {
-    case EEXIST: return ERROR_ALREADY_EXISTS;
-    case ENOENT:
-    case ENOTDIR: return ERROR_PATH_NOT_FOUND;
-    case EACCES:
-    case EPERM:
-    case EROFS: return ERROR_ACCESS_DENIED;
-    case ENAMETOOLONG: return ERROR_FILENAME_EXCED_RANGE;
-    case ENOSPC:
-    case EDQUOT: return ERROR_DISK_FULL;
-    case ENOMEM: return ERROR_NOT_ENOUGH_MEMORY;
-    default: return ERROR_ACCESS_DENIED;
-  }
-}
-
 }  // namespace
 
 DWORD GetLastError() { return t_last_error; }
@@ -70,7 +54,9 @@ BOOL CreateDirectoryA(LPCSTR lpPathName, LPSECURITY_ATTRIBUTES) {
   }
   const std::string path = win32::disk_path(lpPathName);
   if (::mkdir(path.c_str(), 0777) != 0) {
-    SetLastError(error_from_errno(errno));
+    // mkdir's ENOENT is a folder missing on the way: a bad path, not a missing file.
+    const int err = errno;
+    SetLastError(err == ENOENT ? ERROR_PATH_NOT_FOUND : win32::error_from_errno(err));
     return FALSE;
   }
   return TRUE;

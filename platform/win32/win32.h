@@ -3,10 +3,10 @@
 // their settings and files with, over Linux: the current user's registry hive
 // is a text file under $XDG_CONFIG_HOME, the shell folders are XDG folders and
 // paths may use '\' or '/'. ShellExecuteA lives with the window system
-// (platform/ui/winuser.h); this header may be included beside it and
-// beside platform/com/com.h.
+// (platform/ui/winuser.h); the error codes are in platform/win32/winerror.h.
 
 #include "platform/win32/windef.h"
+#include "platform/win32/winerror.h"
 
 struct HWND__;
 typedef HWND__* HWND;
@@ -22,47 +22,6 @@ typedef struct _SECURITY_ATTRIBUTES {
   LPVOID lpSecurityDescriptor;
   BOOL bInheritHandle;
 } SECURITY_ATTRIBUTES, *PSECURITY_ATTRIBUTES, *LPSECURITY_ATTRIBUTES;
-
-// Results. The same texts as platform/com/com.h where both define a name, so
-// the two headers can be included together.
-#ifndef S_OK
-#define S_OK ((HRESULT)0)
-#endif
-#ifndef S_FALSE
-#define S_FALSE ((HRESULT)1)
-#endif
-#ifndef E_FAIL
-#define E_FAIL ((HRESULT)0x80004005L)
-#endif
-#ifndef E_INVALIDARG
-#define E_INVALIDARG ((HRESULT)0x80070057L)
-#endif
-
-#define ERROR_SUCCESS 0L
-#define NO_ERROR 0L
-#define ERROR_FILE_NOT_FOUND 2L
-#define ERROR_PATH_NOT_FOUND 3L
-#define ERROR_ACCESS_DENIED 5L
-#define ERROR_INVALID_HANDLE 6L
-#define ERROR_NOT_ENOUGH_MEMORY 8L
-#define ERROR_OUTOFMEMORY 14L
-#define ERROR_DISK_FULL 112L
-#ifndef ERROR_INVALID_PARAMETER
-#define ERROR_INVALID_PARAMETER 87L
-#endif
-#define ERROR_INVALID_NAME 123L
-#define ERROR_BAD_PATHNAME 161L
-#define ERROR_ALREADY_EXISTS 183L
-#define ERROR_FILENAME_EXCED_RANGE 206L
-#define ERROR_MORE_DATA 234L
-#define ERROR_NO_MORE_ITEMS 259L
-#define ERROR_NOACCESS 998L
-#define ERROR_BADDB 1009L
-#define ERROR_BADKEY 1010L
-#define ERROR_CANTOPEN 1011L
-#define ERROR_CANTREAD 1012L
-#define ERROR_CANTWRITE 1013L
-#define ERROR_KEY_DELETED 1018L
 
 DWORD GetLastError();
 void SetLastError(DWORD dwErrCode);
