@@ -19,55 +19,6 @@
 
 namespace {
 
-// A year's report prints the same few thousand quantities and costs millions
-// of times: each number's text is formatted once and remembered.
-class CNumberTexts
-{
-public:
-    enum Style { kCents, kSixPlaces };
-
-    /// The float's value as a double, printed "%.2f" (kCents) or "%2f".
-    const std::string& Get(Style style, float fValue)
-    {
-        uint32_t nBits;
-        memcpy(&nBits, &fValue, sizeof nBits);
-        std::unordered_map<uint32_t, std::string>& texts = m_texts[style];
-        const auto it = texts.find(nBits);
-        if (it != texts.end())
-            return it->second;
-        if (texts.size() >= kMaxEach)
-            texts.clear();
-        char szText[512];
-        snprintf(szText, sizeof szText, style == kCents ? "%.2f" : "%2f", static_cast<double>(fValue));
-        return texts.emplace(nBits, szText).first->second;
-    }
-
-private:
-    static const size_t kMaxEach = 1 << 20;
-    std::unordered_map<uint32_t, std::string> m_texts[2];
-};
-
-// The lot's day as yyyy/mm/dd; 0000/00/00 for a time with no calendar day.
-void AppendDay(std::string& out, const CTime& date)
-{
-    struct tm parts;
-    int nYear = 0, nMonth = 0, nDay = 0;
-    if (date.GetLocalTm(&parts) != NULL) {
-        nYear = parts.tm_year + 1900;
-        nMonth = parts.tm_mon + 1;
-        nDay = parts.tm_mday;
-    }
-    char szText[64];
-    snprintf(szText, sizeof szText, "%04d/%02d/%02d", nYear, nMonth, nDay);
-    out += szText;
-}
-
-CNumberTexts& NumberTexts()
-{
-    static CNumberTexts texts;
-    return texts;
-}
-
 BOOL SameDate(const CTime& a, const CTime& b)
 {
     return a.GetYear() == b.GetYear() && a.GetMonth() == b.GetMonth() && a.GetDay() == b.GetDay();
@@ -81,6 +32,100 @@ CString CsvText(const CString& text)
     quoted.Replace("\"", "\"\"");
     return quoted;
 }
+
+// printf of the float's value as a double with "%.2f" (nPlaces 2) or "%2f"
+// (6), byte for byte: the exact binary value rounded to the nearest, an exact
+// half to the even digit, as the C library rounds. A year's report prints
+// millions of these; printf itself is the slow part of writing it.
+void AppendFixed(std::string& out, float fValue, int nPlaces)
+{
+    static const uint64_t kPowers[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
+    uint32_t nBits;
+    memcpy(&nBits, &fValue, sizeof nBits);
+    const int nExponent = static_cast<int>((nBits >> 23) & 0xFF);
+    uint64_t nMantissa = nBits & 0x7FFFFF;
+    if (nExponent == 0xFF || nExponent > 127 + 39) {
+        // Infinities, NaNs and values past 2^40 (never a quantity or cost).
+        char szText[512];
+        snprintf(szText, sizeof szText, nPlaces == 2 ? "%.2f" : "%2f", static_cast<double>(fValue));
+        out += szText;
+        return;
+    }
+    // The value is nMantissa * 2^nShift exactly.
+    int nShift = 1 - 127 - 23;
+    if (nExponent != 0) {
+        nMantissa |= 0x800000;
+        nShift = nExponent - 127 - 23;
+    }
+    const unsigned __int128 nScaled = static_cast<unsigned __int128>(nMantissa) * kPowers[nPlaces];
+    uint64_t nDigits = 0;
+    if (nShift >= 0) {
+        nDigits = static_cast<uint64_t>(nScaled << nShift);
+    } else if (-nShift < 100) {
+        const int k = -nShift;
+        const unsigned __int128 nQuotient = nScaled >> k;
+        const unsigned __int128 nRest = nScaled - (nQuotient << k);
+        const unsigned __int128 nHalf = static_cast<unsigned __int128>(1) << (k - 1);
+        nDigits = static_cast<uint64_t>(nQuotient);
+        if (nRest > nHalf || (nRest == nHalf && (nDigits & 1) != 0))
+            nDigits++;
+    }
+    char szText[64];
+    char* p = szText + sizeof szText;
+    *--p = '\0';
+    uint64_t nWhole = nDigits / kPowers[nPlaces];
+    uint64_t nFraction = nDigits % kPowers[nPlaces];
+    for (int i = 0; i < nPlaces; i++) {
+        *--p = static_cast<char>('0' + nFraction % 10);
+        nFraction /= 10;
+    }
+    *--p = '.';
+    do {
+        *--p = static_cast<char>('0' + nWhole % 10);
+        nWhole /= 10;
+    } while (nWhole != 0);
+    if ((nBits >> 31) != 0)  // also -0.00, as printf writes it
+        *--p = '-';
+    out += p;
+}
+
+// A text cell's content into out (see CsvText).
+void AppendCsvText(std::string& out, const CString& text)
+{
+    const char* psz = text;
+    if (strchr(psz, '"') == NULL)
+        out += psz;
+    else
+        out += (LPCTSTR)CsvText(text);
+}
+
+// The lot's day as yyyy/mm/dd; 0000/00/00 for a time with no calendar day.
+// The days of one section repeat, so each is worked out once per section.
+class CDayTexts
+{
+public:
+    void Append(std::string& out, const CTime& date)
+    {
+        const auto it = m_texts.find(date.GetTime());
+        if (it != m_texts.end()) {
+            out += it->second;
+            return;
+        }
+        struct tm parts;
+        int nYear = 0, nMonth = 0, nDay = 0;
+        if (date.GetLocalTm(&parts) != NULL) {
+            nYear = parts.tm_year + 1900;
+            nMonth = parts.tm_mon + 1;
+            nDay = parts.tm_mday;
+        }
+        char szText[64];
+        snprintf(szText, sizeof szText, "%04d/%02d/%02d", nYear, nMonth, nDay);
+        out += m_texts.emplace(date.GetTime(), szText).first->second;
+    }
+
+private:
+    std::unordered_map<time_t, std::string> m_texts;
+};
 
 }  // namespace
 
@@ -147,21 +192,21 @@ void CQuarnelDoc::WriteReport(CQuarnelItemList* pItems, const CTime& day)
     text += "\"Item\",\"Qty\",\"QB Value\",\"FIFO Value\"\n";
     text += "\"\",\"\",\"\",\"\",\"Txn Type\",\"Ref Number\",\"Txn Date\",\"Qty\",\"Item Cost\"\n";
 
-    CNumberTexts& numbers = NumberTexts();
+    CDayTexts days;
     std::string rows;
     for (INT_PTR i = 0; i < pItems->GetSize(); i++) {
         CQuarnelItem* pItem = pItems->GetAt(i);
         const BOOL bNegative = pItem->m_fQbQty < 0;
         // "\"%s\",%.2f,%.2f,%.2f\n", or "N/A" for the FIFO value
         rows += '"';
-        rows += (LPCTSTR)CsvText(pItem->m_strName);
+        AppendCsvText(rows, pItem->m_strName);
         rows += "\",";
-        rows += numbers.Get(CNumberTexts::kCents, pItem->m_fQbQty);
+        AppendFixed(rows, pItem->m_fQbQty, 2);
         rows += ',';
-        rows += numbers.Get(CNumberTexts::kCents, pItem->m_fQbValue);
+        AppendFixed(rows, pItem->m_fQbValue, 2);
         rows += ',';
         if (!bNegative && pItem->IsComplete())
-            rows += numbers.Get(CNumberTexts::kCents, pItem->m_fOnHandValue);
+            AppendFixed(rows, pItem->m_fOnHandValue, 2);
         else
             rows += "\"N/A\"";
         rows += '\n';
@@ -171,15 +216,15 @@ void CQuarnelDoc::WriteReport(CQuarnelItemList* pItems, const CTime& day)
             CItemPO* pLot = pItem->m_pLots->GetAt(j);
             // "\"\",\"\",\"\",\"\",\"%s\",\"%s\",%04d/%02d/%02d,%.2f,%2f\n"
             rows += "\"\",\"\",\"\",\"\",\"";
-            rows += (LPCTSTR)CsvText(pLot->m_strTxnType);
+            AppendCsvText(rows, pLot->m_strTxnType);
             rows += "\",\"";
-            rows += (LPCTSTR)CsvText(pLot->m_strRefNumber);
+            AppendCsvText(rows, pLot->m_strRefNumber);
             rows += "\",";
-            AppendDay(rows, pLot->m_date);
+            days.Append(rows, pLot->m_date);
             rows += ',';
-            rows += numbers.Get(CNumberTexts::kCents, pLot->m_fQty);
+            AppendFixed(rows, pLot->m_fQty, 2);
             rows += ',';
-            rows += numbers.Get(CNumberTexts::kSixPlaces, pLot->m_fUnitCost);
+            AppendFixed(rows, pLot->m_fUnitCost, 6);
             rows += '\n';
         }
     }

@@ -163,3 +163,37 @@ TEST_F(ReportTest, ReportThatCannotBeCreatedNamesTheFile) {
   EXPECT_LT(doc_.m_strError.GetLength(), 255);
   EXPECT_FALSE(doc_.m_fileReport.IsOpen());
 }
+
+// The numbers of a section read as printf writes them ("%.2f", and "%2f" for
+// the unit cost) for every kind of value: halves that round to the even
+// cent, values just off a half, negative values and negative zero, tiny and
+// huge ones.
+TEST_F(ReportTest, NumbersAreWrittenAsPrintfWritesThem) {
+  const float values[] = {0.125f,   0.375f,  2.675f,    1.005f,  -0.001f,      -0.0f,   1e-7f,
+                          0.5f,     -2.5f,   123456.79f, 3.1f,   16777217.0f,  1e12f,   -1e15f,
+                          0.0049f,  0.015f,  99.995f,   1.0f / 3, 1e-40f,      7.25e9f, -0.125f};
+  const CTime day(2010, 1, 5, 23, 59, 59);
+  for (float v : values) {
+    SCOPED_TRACE(v);
+    CQuarnelItemList items;
+    CQuarnelItem* item = AddItem(items, "Widget", 1, v);
+    AddLot(item, "Bill", "B-7", CTime(2010, 1, 4, 0, 0, 0), 1, v, v);
+    CQuarnelItem* short_of_lots = AddItem(items, "Gadget", 5, -v);  // no lots: "N/A"
+    ASSERT_TRUE(doc_.OpenReport(day, day)) << doc_.m_strError;
+    doc_.WriteReport(&items, day);
+    doc_.m_fileReport.Close();
+    char line[1024];
+    std::string expected = std::string("\"FIFO Valuation on 01/05/2010\"\n") + kHeadings;
+    snprintf(line, sizeof line, "\"Widget\",%.2f,%.2f,%.2f\n", 1.0, static_cast<double>(v),
+             static_cast<double>(item->m_fOnHandValue));
+    expected += line;
+    snprintf(line, sizeof line, "\"\",\"\",\"\",\"\",\"Bill\",\"B-7\",2010/01/04,%.2f,%2f\n", 1.0,
+             static_cast<double>(v));
+    expected += line;
+    snprintf(line, sizeof line, "\"Gadget\",%.2f,%.2f,\"N/A\"\n", static_cast<double>(short_of_lots->m_fQbQty),
+             static_cast<double>(short_of_lots->m_fQbValue));
+    expected += line;
+    expected += "\n\n\n";
+    EXPECT_EQ(expected, testenv::read_file(quarneltest::on_disk(doc_.m_strReportPath)));
+  }
+}
