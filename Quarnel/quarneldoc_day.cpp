@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <memory>
 #include <queue>
+#include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -351,28 +353,29 @@ BOOL CQuarnelDoc::LoadQbValuation(CQuarnelItemList* pList, const CTime* pDate, c
 BOOL CQuarnelDoc::AssignItemAccounts(CQuarnelItemList* pList)
 {
     PumpWaitingMessages();
-    CMapStringToString mapCogs;
-    CMapStringToString mapAsset;
+    // Name -> COGS and asset account; the last record of a name wins. Made
+    // twice a day from a thousand records, so hashed rather than sorted.
+    std::unordered_map<std::string, std::pair<CString, CString> > accounts;
     CQbObjectList* sources[2] = {m_pItems, ValuesAssemblies() ? m_pAssemblyItems : NULL};
     for (CQbObjectList* pRecords : sources) {
         if (pRecords == NULL)
             continue;
         for (INT_PTR i = 0; i < pRecords->GetSize(); i++) {
             CQbObject* pRecord = pRecords->GetAt(i);
-            const CString strName = pRecord->GetString("FullName");
-            mapCogs[strName] = pRecord->GetString("COGSAccountRef", "FullName");
-            mapAsset[strName] = pRecord->GetString("AssetAccountRef", "FullName");
+            std::pair<CString, CString>& entry = accounts[(LPCTSTR)pRecord->GetString("FullName")];
+            entry.first = pRecord->GetString("COGSAccountRef", "FullName");
+            entry.second = pRecord->GetString("AssetAccountRef", "FullName");
         }
     }
     if (pList == NULL)
         return TRUE;
     for (INT_PTR i = 0; i < pList->GetSize(); i++) {
         CQuarnelItem* pItem = pList->GetAt(i);
-        CString strAccount;
-        if (mapCogs.Lookup(pItem->m_strName, strAccount))
-            pItem->m_strCogsAccount = strAccount;
-        if (mapAsset.Lookup(pItem->m_strName, strAccount))
-            pItem->m_strAssetAccount = strAccount;
+        const auto it = accounts.find((LPCTSTR)pItem->m_strName);
+        if (it != accounts.end()) {
+            pItem->m_strCogsAccount = it->second.first;
+            pItem->m_strAssetAccount = it->second.second;
+        }
     }
     return TRUE;
 }
