@@ -515,7 +515,9 @@ std::vector<Record> CompanyFile::all_records() const {
 CompanyFile::Transaction::Transaction(CompanyFile& file)
     : file_(file), changes_before_(file.impl_->changed.size()) {
   sqlite3* db = file_.impl_->db.get();
-  exec(db, file_.impl_->depth == 0 ? "BEGIN IMMEDIATE" : "SAVEPOINT inner");
+  // Every write opens one (nested ones around each record and id), so the
+  // statements are prepared once rather than parsed by sqlite3_exec.
+  Statement(db, file_.impl_->statements, file_.impl_->depth == 0 ? "BEGIN IMMEDIATE" : "SAVEPOINT inner").run();
   ++file_.impl_->depth;
 }
 
@@ -534,7 +536,7 @@ void CompanyFile::Transaction::commit() {
   assert(!done_);
   Impl& impl = *file_.impl_;
   sqlite3* db = impl.db.get();
-  exec(db, impl.depth == 1 ? "COMMIT" : "RELEASE inner");
+  Statement(db, impl.statements, impl.depth == 1 ? "COMMIT" : "RELEASE inner").run();
   done_ = true;
   --impl.depth;
   if (impl.depth == 0 && !impl.changed.empty()) {
