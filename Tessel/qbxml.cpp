@@ -103,6 +103,33 @@ void FindAllBelow(DOMNode* node, const XmlString& wanted, CPtrArray* found)
     }
 }
 
+// Whether an attribute's name is the wanted one, ignoring the case of ASCII
+// letters as CString::CompareNoCase does: 1 or 0, or -1 for a name with a
+// character beyond ASCII, which the caller compares in UTF-8. Every report
+// cell asks this of its attributes; converting each name first costs more
+// than the rest of reading the cell.
+int AsciiNameMatches(const XMLCh* nodeName, const char* wanted)
+{
+    if (nodeName == NULL)
+        return -1;
+    const unsigned char* w = reinterpret_cast<const unsigned char*>(wanted != NULL ? wanted : "");
+    for (;; nodeName++, w++) {
+        const XMLCh c = *nodeName;
+        if (c >= 0x80)
+            return -1;
+        const unsigned char a = (c >= 'A' && c <= 'Z') ? (unsigned char)(c + ('a' - 'A')) : (unsigned char)c;
+        const unsigned char b = (*w >= 'A' && *w <= 'Z') ? (unsigned char)(*w + ('a' - 'A')) : *w;
+        if (a != b) {
+            // The rest of the name may still hold a character beyond ASCII,
+            // which compares in UTF-8 as well: no match either way, since
+            // the ASCII parts already differ.
+            return 0;
+        }
+        if (a == 0)
+            return 1;
+    }
+}
+
 }  // namespace
 
 CString XmlToAnsi(const XMLCh* text)
@@ -192,7 +219,8 @@ CString CQbXml::GetAttribute(DOMNode* node, const char* name)
         return CString();
     for (XMLSize_t i = 0; i < attributes->getLength(); i++) {
         DOMNode* attribute = attributes->item(i);
-        if (XmlToAnsi(attribute->getNodeName()).CompareNoCase(name) == 0)
+        const int same = AsciiNameMatches(attribute->getNodeName(), name);
+        if (same > 0 || (same < 0 && XmlToAnsi(attribute->getNodeName()).CompareNoCase(name) == 0))
             return XmlToAnsi(attribute->getNodeValue());
     }
     return CString();

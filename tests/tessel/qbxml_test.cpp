@@ -217,3 +217,21 @@ TEST(QbResponseLife, RepliesOutliveEachOtherWithoutAnOuterInitialise)
     EXPECT_NE("parsed", failure_of("<broken"));  // a failed parse gives its count back too
     EXPECT_STREQ("2", second->GetStatusCode());
 }
+
+TEST(QbXmlText, AttributesAnswerToTheirNameInAnyCaseOfItsAsciiLetters)
+{
+    CQbResponse response(
+        "<?xml version=\"1.0\" ?><QBXML><R StatusCode=\"1\" statusMessage=\"m\" x\xc3\xa9=\"u\" \xc3\xa9x=\"v\"/></QBXML>");
+    DOMNode* r = response.FindFirst("R");
+    ASSERT_NE(nullptr, r);
+    struct {
+        const char* name;
+        const char* value;
+    } const cases[] = {
+        {"statuscode", "1"},  {"STATUSCODE", "1"}, {"StatusCode", "1"}, {"statusMessage", "m"},
+        {"status", ""},       {"statusCodeX", ""}, {"", ""},
+        {"X\xc3\xa9", "u"},   {"\xc3\xa9X", "v"},  {"\xc3\x89x", ""},  // only ASCII letters fold
+    };
+    for (const auto& c : cases)
+        EXPECT_STREQ(c.value, CQbXml::GetAttribute(r, c.name)) << c.name;
+}
