@@ -140,6 +140,27 @@ bool utf16_to_utf8(const char16_t* s, std::size_t n, bool strict, std::string& o
   return true;
 }
 
+// The bytes utf16_to_utf8 would write, with its failures.
+bool utf8_length(const char16_t* s, std::size_t n, bool strict, std::size_t& bytes) {
+  bytes = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    char32_t cp = s[i];
+    if (cp < 0x80) {
+      ++bytes;
+      continue;
+    }
+    if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < n && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
+      cp = 0x10000;
+      ++i;
+    } else if (cp >= 0xD800 && cp <= 0xDFFF) {
+      if (strict) return false;
+      cp = kReplacement;
+    }
+    bytes += cp < 0x800 ? 2 : cp < 0x10000 ? 3 : 4;
+  }
+  return true;
+}
+
 bool known_code_page(UINT cp) { return cp == CP_ACP || cp == CP_OEMCP || cp == CP_UTF8; }
 
 // ---- Apartments ------------------------------------------------------------
@@ -320,9 +341,15 @@ int WideCharToMultiByte(UINT CodePage, DWORD dwFlags, LPCWSTR lpWideCharStr, int
       (cbMultiByte > 0 && !lpMultiByteStr) || lpDefaultChar || lpUsedDefaultChar)
     return 0;
   std::size_t n = cchWideChar < 0 ? units_of(lpWideCharStr) + 1 : static_cast<std::size_t>(cchWideChar);
+  if (cbMultiByte == 0) {
+    // Only the size: counted, not written (callers ask it before every
+    // conversion, of replies that run to megabytes).
+    std::size_t bytes = 0;
+    if (!utf8_length(lpWideCharStr, n, (dwFlags & WC_ERR_INVALID_CHARS) != 0, bytes)) return 0;
+    return static_cast<int>(bytes);
+  }
   std::string out;
   if (!utf16_to_utf8(lpWideCharStr, n, (dwFlags & WC_ERR_INVALID_CHARS) != 0, out)) return 0;
-  if (cbMultiByte == 0) return static_cast<int>(out.size());
   if (out.size() > static_cast<std::size_t>(cbMultiByte)) return 0;
   std::memcpy(lpMultiByteStr, out.data(), out.size());
   return static_cast<int>(out.size());

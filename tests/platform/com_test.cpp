@@ -208,6 +208,9 @@ TEST(ComStrings, BadInputIsReplacedOrRefused) {
   EXPECT_EQ(0, WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, lone, -1, narrow, 16, nullptr, nullptr));
   n = WideCharToMultiByte(CP_UTF8, 0, lone, -1, narrow, 16, nullptr, nullptr);
   EXPECT_EQ(std::string(u8"x\uFFFDy") + '\0', std::string(narrow, n));
+  // Asking for the size alone counts the same bytes and refuses the same input.
+  EXPECT_EQ(n, WideCharToMultiByte(CP_UTF8, 0, lone, -1, nullptr, 0, nullptr, nullptr));
+  EXPECT_EQ(0, WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, lone, -1, nullptr, 0, nullptr, nullptr));
 
   BSTR with_nul = SysAllocStringLen(u"a\0b", 3);
   EXPECT_EQ(3u, SysStringLen(with_nul));  // the prefix counts, not the first NUL
