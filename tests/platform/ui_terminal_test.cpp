@@ -53,6 +53,11 @@ Result run(const std::vector<std::string>& args, bool no_input = false) {
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
 }
 
+// How many 50 ms polls a wait for the screen or the program takes at the
+// most: generous, since a loaded machine or a sanitizer build can take
+// seconds to start a program; a wait that succeeds returns at once.
+constexpr int kPolls = 1200;
+
 class Tmux {
  public:
   Tmux() : socket_("quarnel-ui-test-" + std::to_string(getpid())) {}
@@ -72,11 +77,15 @@ class Tmux {
   std::string screen() { return run({"tmux", "-L", socket_, "capture-pane", "-p", "-t", "demo"}).out; }
   bool alive() { return run({"tmux", "-L", socket_, "has-session", "-t", "demo"}).status == 0; }
 
-  /// The screen once it shows the text; empty when it never does.
+  /// The screen once it shows the text and has stopped changing (a capture
+  /// taken in the middle of a repaint can hold the text but not yet the rest
+  /// of the dialog); empty when it never does.
   std::string wait_for(const std::string& text) {
-    for (int i = 0; i < 200; ++i) {
+    std::string last;
+    for (int i = 0; i < kPolls; ++i) {
       std::string s = screen();
-      if (s.find(text) != std::string::npos) return s;
+      if (s.find(text) != std::string::npos && s == last) return s;
+      last = s;
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return "";
@@ -157,7 +166,7 @@ TEST(UiTerminal, DemoDialogDrawsTakesKeysAndMovesTheBusyBar) {
   int first = bar_length(screen);
   EXPECT_GE(first, 0) << screen;
   int later = first;
-  for (int i = 0; i < 200 && later <= first; ++i) {
+  for (int i = 0; i < kPolls && later <= first; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     later = bar_length(tmux.screen());
   }
@@ -212,7 +221,7 @@ TEST(UiTerminal, DemoDialogDrawsTakesKeysAndMovesTheBusyBar) {
   // Escape ends the dialog and with it the program.
   tmux.keys("Escape");
   bool ended = false;
-  for (int i = 0; i < 100 && !ended; ++i) {
+  for (int i = 0; i < kPolls && !ended; ++i) {
     ended = !tmux.alive();
     if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
@@ -282,7 +291,7 @@ bool frame_whole(const std::string& screen, const std::string& caption) {
 }
 
 bool ends(Tmux& tmux) {
-  for (int i = 0; i < 100; ++i) {
+  for (int i = 0; i < kPolls; ++i) {
     if (!tmux.alive()) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
@@ -435,7 +444,7 @@ TEST(UiTerminal, HelpOpensTheTutorialAndTheManualWithTheDesktopsOpener) {
   ASSERT_FALSE(tmux.wait_for("The tutorial will be displayed in the default browser").empty()) << tmux.screen();
   tmux.keys("Enter");
   std::string opened;
-  for (int i = 0; i < 100 && opened.empty(); ++i) {
+  for (int i = 0; i < kPolls && opened.empty(); ++i) {
     opened = testenv::read_file(opener + "/opened");
     if (opened.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
