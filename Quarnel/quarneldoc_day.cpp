@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "Quarnel/fixedtext.h"
 #include "Quarnel/itempo.h"
 #include "Quarnel/quarnelitem.h"
 #include "Quarnel/quarnelitemlist.h"
@@ -338,15 +339,24 @@ BOOL CQuarnelDoc::LoadQbValuation(CQuarnelItemList* pList, const CTime* pDate, c
     CLogBatch batch(this);
     LogLine("-- From Inventory Report %s\n", (LPCTSTR)FormatShownDate(*pDate));
     LogLine("Item Qty Cost\n");
+    std::string rows;  // "%s %f %f\n" per item, put together without printf
     for (int i = 0; i < nRows; i++) {
         CQuarnelItem* pItem = new CQuarnelItem;
         pItem->m_strName = pReport->GetRowValue(i);
         pItem->m_fQbQty = static_cast<float>(atof(i < pQty->GetSize() ? (LPCTSTR)pQty->GetAt(i) : ""));
         pItem->m_fQbValue = static_cast<float>(atof(i < pValue->GetSize() ? (LPCTSTR)pValue->GetAt(i) : ""));
         pList->Add(pItem);
-        if (IsLogOn())
-            LogLine("%s %f %f\n", (LPCTSTR)pItem->m_strName, pItem->m_fQbQty, pItem->m_fQbValue);
+        if (IsLogOn()) {
+            rows += (LPCTSTR)pItem->m_strName;
+            rows += ' ';
+            AppendFixed(rows, pItem->m_fQbQty, 6);
+            rows += ' ';
+            AppendFixed(rows, pItem->m_fQbValue, 6);
+            rows += '\n';
+        }
     }
+    if (!rows.empty())
+        LogLine("%s", rows.c_str());
     return TRUE;
 }
 

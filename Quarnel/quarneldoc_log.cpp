@@ -5,7 +5,9 @@
 #include "Quarnel/quarneldoc.h"
 
 #include <cstdarg>
+#include <string>
 
+#include "Quarnel/fixedtext.h"
 #include "Quarnel/quarnelitem.h"
 #include "Quarnel/quarnelitemlist.h"
 
@@ -261,12 +263,22 @@ void CQuarnelDoc::LogNewItemValues(CQuarnelItemList* pItems)
     CLogBatch batch(this);
     LogLine("-- New item value\n");
     LogLine("Item Cost Account\n");
+    // "%s %f %s\n" or "%s cannot find all item receipts\n" per item, put
+    // together without printf: a day logs every item.
+    std::string lines;
     for (INT_PTR i = 0; i < pItems->GetSize(); i++) {
         CQuarnelItem* pItem = pItems->GetAt(i);
-        if (pItem->IsComplete())
-            LogLine("%s %f %s\n", (LPCTSTR)pItem->m_strName, (double)pItem->m_fOnHandValue,
-                    (LPCTSTR)pItem->m_strCogsAccount);
-        else
-            LogLine("%s cannot find all item receipts\n", (LPCTSTR)pItem->m_strName);
+        lines += (LPCTSTR)pItem->m_strName;
+        if (pItem->IsComplete()) {
+            lines += ' ';
+            AppendFixed(lines, pItem->m_fOnHandValue, 6);
+            lines += ' ';
+            lines += (LPCTSTR)pItem->m_strCogsAccount;
+            lines += '\n';
+        } else {
+            lines += " cannot find all item receipts\n";
+        }
     }
+    if (!lines.empty())
+        LogLine("%s", lines.c_str());
 }
