@@ -59,13 +59,21 @@ void CQbEventLog::Write(const char* text)
 {
     if (!m_bEnabled || !m_bFileOpen || text == NULL)
         return;
-    // One write for the whole entry: replies run to megabytes, and the file
-    // is written through to the system at every call.
+    // The file is written through to the system at every call: a short
+    // entry goes in one write, a long one (a reply of megabytes) in three
+    // rather than copied first.
     CString entry = CTime::GetCurrentTime().Format("%H:%M:%S, %B %d, %Y ");
-    entry += text;
-    entry += "\n";
+    const size_t length = strlen(text);
     try {
-        m_file.Write((const char*)entry, entry.GetLength());
+        if (length < 16384) {
+            entry += text;
+            entry += "\n";
+            m_file.Write((const char*)entry, entry.GetLength());
+        } else {
+            m_file.Write((const char*)entry, entry.GetLength());
+            m_file.Write(text, (UINT)length);
+            m_file.Write("\n", 1);
+        }
     } catch (CFileException* e) {
         // A full disk ends the log, not the request it records.
         e->Delete();

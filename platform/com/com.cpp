@@ -161,6 +161,35 @@ bool utf8_length(const char16_t* s, std::size_t n, bool strict, std::size_t& byt
   return true;
 }
 
+// utf16_to_utf8 into a buffer that holds what utf8_length counted (which
+// also refused what a strict conversion refuses).
+void utf16_to_utf8_into(const char16_t* s, std::size_t n, char* out) {
+  for (std::size_t i = 0; i < n; ++i) {
+    char32_t cp = s[i];
+    if (cp < 0x80) {
+      *out++ = static_cast<char>(cp);
+      continue;
+    }
+    if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < n && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
+      cp = 0x10000 + ((cp - 0xD800) << 10) + (s[i + 1] - 0xDC00);
+      ++i;
+    } else if (cp >= 0xD800 && cp <= 0xDFFF) {
+      cp = kReplacement;
+    }
+    if (cp < 0x800) {
+      *out++ = static_cast<char>(0xC0 | (cp >> 6));
+    } else if (cp < 0x10000) {
+      *out++ = static_cast<char>(0xE0 | (cp >> 12));
+      *out++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    } else {
+      *out++ = static_cast<char>(0xF0 | (cp >> 18));
+      *out++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+      *out++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    }
+    *out++ = static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
 bool known_code_page(UINT cp) { return cp == CP_ACP || cp == CP_OEMCP || cp == CP_UTF8; }
 
 // ---- Apartments ------------------------------------------------------------
@@ -341,18 +370,14 @@ int WideCharToMultiByte(UINT CodePage, DWORD dwFlags, LPCWSTR lpWideCharStr, int
       (cbMultiByte > 0 && !lpMultiByteStr) || lpDefaultChar || lpUsedDefaultChar)
     return 0;
   std::size_t n = cchWideChar < 0 ? units_of(lpWideCharStr) + 1 : static_cast<std::size_t>(cchWideChar);
-  if (cbMultiByte == 0) {
-    // Only the size: counted, not written (callers ask it before every
-    // conversion, of replies that run to megabytes).
-    std::size_t bytes = 0;
-    if (!utf8_length(lpWideCharStr, n, (dwFlags & WC_ERR_INVALID_CHARS) != 0, bytes)) return 0;
-    return static_cast<int>(bytes);
-  }
-  std::string out;
-  if (!utf16_to_utf8(lpWideCharStr, n, (dwFlags & WC_ERR_INVALID_CHARS) != 0, out)) return 0;
-  if (out.size() > static_cast<std::size_t>(cbMultiByte)) return 0;
-  std::memcpy(lpMultiByteStr, out.data(), out.size());
-  return static_cast<int>(out.size());
+  // Counted first, then written straight into the caller's buffer: replies
+  // run to megabytes, and callers ask for the size before every conversion.
+  std::size_t bytes = 0;
+  if (!utf8_length(lpWideCharStr, n, (dwFlags & WC_ERR_INVALID_CHARS) != 0, bytes)) return 0;
+  if (cbMultiByte == 0) return static_cast<int>(bytes);
+  if (bytes > static_cast<std::size_t>(cbMultiByte)) return 0;
+  utf16_to_utf8_into(lpWideCharStr, n, lpMultiByteStr);
+  return static_cast<int>(bytes);
 }
 
 // ---- GUIDs -------------------------------------------------------------------
