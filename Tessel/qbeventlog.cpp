@@ -1,6 +1,7 @@
 // The event log of one connection.
 #include "Tessel/qbeventlog.h"
 
+#include <stdlib.h>
 #include <string.h>
 
 #include "platform/win32/win32.h"
@@ -31,7 +32,7 @@ void CreateFolders(const char* folder)
 
 }  // namespace
 
-CQbEventLog::CQbEventLog(const char* folder) : m_bEnabled(TRUE), m_bFileOpen(FALSE)
+CQbEventLog::CQbEventLog(const char* folder) : m_bEnabled(TRUE), m_bFileOpen(FALSE), m_stampTime(-1)
 {
     CString path = LogPath(folder);
     try {
@@ -62,7 +63,14 @@ void CQbEventLog::Write(const char* text)
     // The file is written through to the system at every call: a short
     // entry goes in one write, a long one (a reply of megabytes) in three
     // rather than copied first.
-    CString entry = CTime::GetCurrentTime().Format("%H:%M:%S, %B %d, %Y ");
+    const CTime now = CTime::GetCurrentTime();
+    const char* zone = getenv("TZ");
+    if (m_stampTime == -1 || now.GetTime() != m_stampTime || m_strStampZone != (zone != NULL ? zone : "")) {
+        m_strStamp = now.Format("%H:%M:%S, %B %d, %Y ");
+        m_stampTime = now.GetTime();
+        m_strStampZone = zone != NULL ? zone : "";
+    }
+    CString entry = m_strStamp;
     const size_t length = strlen(text);
     try {
         if (length < 16384) {

@@ -23,4 +23,11 @@ protected:
     CFile m_file;
     BOOL m_bEnabled;
     BOOL m_bFileOpen;  // a log that could not be opened writes nothing
+
+private:
+    // The last stamp and what it was made from (the time and the zone): a
+    // connection writes thousands of entries a second.
+    CString m_strStamp;
+    time_t m_stampTime;
+    CString m_strStampZone;
 };
