@@ -9,16 +9,19 @@
 // stand-in's ProcessRequest is told apart from the program's own. Prints wall
 // time, the program's CPU (everything but ProcessRequest and this wrapper),
 // the stand-in's CPU, requests and their bytes, a bare Xerces DOM parse of
-// the same replies and the program's time against it, and the program's
-// time per day at the start and at the end of the period.
+// the same replies (the parse alone, as reply_parse measures it: freeing the
+// document is not counted) and the program's time against it, and the
+// program's time per day and per request at the start and at the end of the
+// period (a later day posts more adjustments, so it sends more requests).
 //
 //   first_valuation [--items N] [--txns N] [--days N] [--seed N] [--keep DIR]
 //
 // The defaults make a small company that runs in well under a minute;
 // --items 1000 --txns 50000 --days 365 is a year of a real one. With --keep
 // the run's outputs (its whole home folder: report, activity log, event log;
-// the requests sent and the books left) are copied to DIR, at a fixed clock, so that two builds
-// can be compared byte for byte.
+// the requests sent and the books left) are copied to DIR, at a fixed clock,
+// so that two builds can be compared byte for byte (the iterator ids of
+// paged queries are random, so they differ in every run).
 
 #include <sys/stat.h>
 #include <time.h>
