@@ -232,20 +232,29 @@ CQbField* CQbField::Clone()
 
 CString CQbField::ToXml()
 {
+    CString text;
+    AppendXml(text);
+    return text;
+}
+
+void CQbField::AppendXml(CString& text)
+{
     // A record written back (a modify) must not carry its data extensions:
     // QuickBooks takes those through their own requests.
     if (IsDataExtRet())
-        return CString();
-    CString text = "<" + m_strName;
+        return;
+    text += "<";
+    text += m_strName;
     if (m_pAttributes != NULL)
         text += m_pAttributes->ToXml();
     text += ">";
     if (m_pChildren != NULL)
-        text += m_pChildren->ToXml();
+        m_pChildren->AppendXml(text);
     else
         text += EscapeXml(m_strValue);
-    text += "</" + m_strName + ">";
-    return text;
+    text += "</";
+    text += m_strName;
+    text += ">";
 }
 
 CString CQbField::ToDataExtXml()

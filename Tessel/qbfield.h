@@ -66,6 +66,8 @@ public:
     /// Deep copy of name, value and children; attributes are not copied.
     CQbField* Clone();
     CString ToXml();
+    /// ToXml's text appended to text, without a copy per level.
+    void AppendXml(CString& text);
     CString ToDataExtXml();
 
 protected:

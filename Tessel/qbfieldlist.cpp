@@ -250,9 +250,14 @@ CQbFieldList* CQbFieldList::Clone()
 CString CQbFieldList::ToXml()
 {
     CString text;
-    for (INT_PTR i = 0; i < m_pFields->GetSize(); i++)
-        text += static_cast<CQbField*>(m_pFields->GetAt(i))->ToXml();
+    AppendXml(text);
     return text;
+}
+
+void CQbFieldList::AppendXml(CString& text)
+{
+    for (INT_PTR i = 0; i < m_pFields->GetSize(); i++)
+        static_cast<CQbField*>(m_pFields->GetAt(i))->AppendXml(text);
 }
 
 CString CQbFieldList::ToDataExtXml(const char* tag)

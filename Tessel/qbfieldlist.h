@@ -53,6 +53,8 @@ public:
 
     CQbFieldList* Clone();
     CString ToXml();
+    /// ToXml's text appended to text.
+    void AppendXml(CString& text);
     /// Each field's data-extension text inside <tag>...</tag>.
     CString ToDataExtXml(const char* tag);
 

@@ -101,7 +101,7 @@ CString CQbRequestBase::BuildObjectRequest(const char* name, CQbAttrList* attrs,
         text += attrs->ToXml();
     text += ">";
     if (fields != NULL)
-        text += fields->ToXml();
+        fields->AppendXml(text);
     text += "</";
     text += name;
     text += ">";
