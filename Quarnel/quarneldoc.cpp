@@ -385,6 +385,10 @@ BOOL CQuarnelDoc::StoreCompanyTime(const char* pszName, CTime* pTime)
 
 CQbObject* CQuarnelDoc::ReadCompanyNow()
 {
+    if (m_pConnection == NULL) {
+        m_strError = kNoFileText;
+        return NULL;
+    }
     CQbObject* pCompany = NULL;
     try {
         pCompany = m_pConnection->QueryCompany();
@@ -430,10 +434,6 @@ BOOL CQuarnelDoc::ClaimFile(const CTime& firstDay)
     // A file opened single-user is this run's alone.
     if (!m_bWriting || !m_bSharedOpen)
         return TRUE;
-    if (m_pConnection == NULL) {
-        m_strError = kNoFileText;
-        return FALSE;
-    }
     std::unique_ptr<CQbObject> pCompany(ReadCompanyNow());
     if (!pCompany || !StoredProgressLeadsTo(pCompany.get(), firstDay))
         return FALSE;
@@ -458,10 +458,6 @@ BOOL CQuarnelDoc::CheckNoOtherValuation(const CTime& day)
 {
     if (!m_bWriting || !m_bSharedOpen)
         return TRUE;
-    if (m_pConnection == NULL) {
-        m_strError = kNoFileText;
-        return FALSE;
-    }
     std::unique_ptr<CQbObject> pCompany(ReadCompanyNow());
     if (!pCompany || !StoredProgressLeadsTo(pCompany.get(), day))
         return FALSE;

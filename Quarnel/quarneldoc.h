@@ -337,7 +337,8 @@ private:
     /// Adds the company value when the file holds none, else modifies it.
     /// FALSE with m_strError when QuickBooks refused it.
     BOOL StoreCompanyTime(const char* pszName, CTime* pTime);
-    /// The company record as the file holds it now, or null with m_strError.
+    /// The company record as the file holds it now, or null with m_strError
+    /// (also when no file is open).
     CQbObject* ReadCompanyNow();
     /// Whether pCompany's stored last valued day is the one a run about to
     /// value `day` has left: the day before, or none on the start day;

@@ -55,6 +55,7 @@
 #include "qbstandin/fixture.h"
 #include "qbstandin/processor.h"
 #include "qbstandin/valuation.h"
+#include "tests/support/wrapped_processor.h"
 #include "qbstandin/money.h"
 #include "tests/support/testenv.h"
 
@@ -292,29 +293,9 @@ std::string QueriedDay(const std::string& request) {
   return first == last ? first : "";
 }
 
-class MeasuredProcessor final : public com::RefCounted<IQbRequestProcessor> {
+class MeasuredProcessor final : public testcom::WrappedProcessor {
  public:
-  explicit MeasuredProcessor(IQbRequestProcessor* inner) : inner_(inner) {}
-
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
-    if (!ppv) return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_IDispatch || riid == IID_IQbRequestProcessor) {
-      *ppv = static_cast<IQbRequestProcessor*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *ppv = nullptr;
-    return E_NOINTERFACE;
-  }
-  HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* n) override { return inner_->GetTypeInfoCount(n); }
-  HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT a, LCID b, ITypeInfo** c) override { return inner_->GetTypeInfo(a, b, c); }
-  HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID a, LPOLESTR* b, UINT c, LCID d, DISPID* e) override {
-    return inner_->GetIDsOfNames(a, b, c, d, e);
-  }
-  HRESULT STDMETHODCALLTYPE Invoke(DISPID a, REFIID b, LCID c, WORD d, DISPPARAMS* e, VARIANT* f, EXCEPINFO* g,
-                                   UINT* h) override {
-    return inner_->Invoke(a, b, c, d, e, f, g, h);
-  }
+  explicit MeasuredProcessor(IQbRequestProcessor* inner) : WrappedProcessor(inner) {}
 
   HRESULT STDMETHODCALLTYPE ProcessRequest(BSTR ticket, BSTR request, BSTR* reply) override {
     Figures& f = g_figures;
@@ -342,29 +323,11 @@ class MeasuredProcessor final : public com::RefCounted<IQbRequestProcessor> {
     f.wrapper += (ThreadCpu() - t3) + (t2 - t1);
     return hr;
   }
-  HRESULT STDMETHODCALLTYPE OpenConnection(BSTR a, BSTR b) override { return inner_->OpenConnection(a, b); }
-  HRESULT STDMETHODCALLTYPE CloseConnection() override { return inner_->CloseConnection(); }
-  HRESULT STDMETHODCALLTYPE BeginSession(BSTR a, int b, BSTR* c) override { return inner_->BeginSession(a, b, c); }
-  HRESULT STDMETHODCALLTYPE EndSession(BSTR a) override { return inner_->EndSession(a); }
-  HRESULT STDMETHODCALLTYPE GetCurrentCompanyFileName(BSTR a, BSTR* b) override {
-    return inner_->GetCurrentCompanyFileName(a, b);
-  }
-
- private:
-  ~MeasuredProcessor() override { inner_->Release(); }
-  IQbRequestProcessor* inner_;
 };
 
 HRESULT CreateMeasured(IUnknown* outer, REFIID iid, void** object) {
-  if (!object) return E_POINTER;
-  *object = nullptr;
-  void* inner = nullptr;
-  HRESULT hr = qbstandin::create_request_processor(outer, IID_IQbRequestProcessor, &inner);
-  if (FAILED(hr)) return hr;
-  MeasuredProcessor* p = new MeasuredProcessor(static_cast<IQbRequestProcessor*>(inner));
-  hr = p->QueryInterface(iid, object);
-  p->Release();
-  return hr;
+  return testcom::CreateWrapped(outer, iid, object,
+                                [](IQbRequestProcessor* inner) { return new MeasuredProcessor(inner); });
 }
 
 // ---- the run ------------------------------------------------------------

@@ -311,12 +311,18 @@ Element parse_element(const std::string& text) {
   return std::move(doc.root);
 }
 
-std::string escape(std::string_view text) {
+namespace {
+
+// In an attribute a reader also normalises a raw tab or line break to a
+// space, so those go as references too; in text only a carriage return
+// does (a reader turns it into a line feed).
+std::string escape_as(std::string_view text, bool attribute) {
   std::string out;
   out.reserve(text.size());
   for (char c : text) {
     switch (c) {
-      // A reader turns a carriage return written raw into a line feed.
+      case '\t': out += attribute ? "&#9;" : "\t"; break;
+      case '\n': out += attribute ? "&#10;" : "\n"; break;
       case '\r': out += "&#13;"; break;
       case '&': out += "&amp;"; break;
       case '<': out += "&lt;"; break;
@@ -329,25 +335,11 @@ std::string escape(std::string_view text) {
   return out;
 }
 
-std::string escape_attribute(std::string_view value) {
-  std::string out;
-  out.reserve(value.size());
-  for (char c : value) {
-    switch (c) {
-      // A reader normalises these to a space when written raw.
-      case '\t': out += "&#9;"; break;
-      case '\n': out += "&#10;"; break;
-      case '\r': out += "&#13;"; break;
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&apos;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
+}  // namespace
+
+std::string escape(std::string_view text) { return escape_as(text, false); }
+
+std::string escape_attribute(std::string_view value) { return escape_as(value, true); }
 
 std::string to_string(const Element& element, bool self_close_empty) {
   std::string out;

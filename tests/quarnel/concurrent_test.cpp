@@ -17,6 +17,7 @@
 #include "qbstandin/company.h"
 #include "qbstandin/processor.h"
 #include "tests/quarnel/quarnel_test_support.h"
+#include "tests/support/wrapped_processor.h"
 
 namespace {
 
@@ -30,29 +31,10 @@ std::deque<Hook>& PendingHooks() {
   return hooks;
 }
 
-class HookedProcessor final : public com::RefCounted<IQbRequestProcessor> {
+class HookedProcessor final : public testcom::WrappedProcessor {
  public:
-  HookedProcessor(IQbRequestProcessor* inner, Hook hook) : inner_(inner), hook_(std::move(hook)) {}
+  HookedProcessor(IQbRequestProcessor* inner, Hook hook) : WrappedProcessor(inner), hook_(std::move(hook)) {}
 
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
-    if (!ppv) return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_IDispatch || riid == IID_IQbRequestProcessor) {
-      *ppv = static_cast<IQbRequestProcessor*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *ppv = nullptr;
-    return E_NOINTERFACE;
-  }
-  HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* n) override { return inner_->GetTypeInfoCount(n); }
-  HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT i, LCID l, ITypeInfo** t) override { return inner_->GetTypeInfo(i, l, t); }
-  HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID r, LPOLESTR* n, UINT c, LCID l, DISPID* d) override {
-    return inner_->GetIDsOfNames(r, n, c, l, d);
-  }
-  HRESULT STDMETHODCALLTYPE Invoke(DISPID d, REFIID r, LCID l, WORD f, DISPPARAMS* p, VARIANT* v, EXCEPINFO* e,
-                                   UINT* a) override {
-    return inner_->Invoke(d, r, l, f, p, v, e, a);
-  }
   HRESULT STDMETHODCALLTYPE ProcessRequest(BSTR ticket, BSTR request, BSTR* response) override {
     if (hook_) {
       const HRESULT hr = hook_(com::from_bstr(request));
@@ -63,38 +45,20 @@ class HookedProcessor final : public com::RefCounted<IQbRequestProcessor> {
     }
     return inner_->ProcessRequest(ticket, request, response);
   }
-  HRESULT STDMETHODCALLTYPE OpenConnection(BSTR id, BSTR name) override { return inner_->OpenConnection(id, name); }
-  HRESULT STDMETHODCALLTYPE CloseConnection() override { return inner_->CloseConnection(); }
-  HRESULT STDMETHODCALLTYPE BeginSession(BSTR file, int mode, BSTR* ticket) override {
-    return inner_->BeginSession(file, mode, ticket);
-  }
-  HRESULT STDMETHODCALLTYPE EndSession(BSTR ticket) override { return inner_->EndSession(ticket); }
-  HRESULT STDMETHODCALLTYPE GetCurrentCompanyFileName(BSTR ticket, BSTR* name) override {
-    return inner_->GetCurrentCompanyFileName(ticket, name);
-  }
 
  private:
-  ~HookedProcessor() override { inner_->Release(); }
-
-  IQbRequestProcessor* inner_;
   Hook hook_;
 };
 
 HRESULT CreateHookedProcessor(IUnknown* outer, REFIID iid, void** object) {
-  if (!object) return E_POINTER;
-  *object = nullptr;
-  void* inner = nullptr;
-  HRESULT hr = qbstandin::create_request_processor(outer, IID_IQbRequestProcessor, &inner);
-  if (FAILED(hr)) return hr;
-  Hook hook;
-  if (!PendingHooks().empty()) {
-    hook = PendingHooks().front();
-    PendingHooks().pop_front();
-  }
-  HookedProcessor* p = new HookedProcessor(static_cast<IQbRequestProcessor*>(inner), hook);
-  hr = p->QueryInterface(iid, object);
-  p->Release();
-  return hr;
+  return testcom::CreateWrapped(outer, iid, object, [](IQbRequestProcessor* inner) {
+    Hook hook;
+    if (!PendingHooks().empty()) {
+      hook = PendingHooks().front();
+      PendingHooks().pop_front();
+    }
+    return new HookedProcessor(inner, hook);
+  });
 }
 
 // While it lives, every request processor made hands its requests to a hook.
