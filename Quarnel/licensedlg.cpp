@@ -26,22 +26,17 @@ BOOL CLicenseDlg::OnInitDialog()
     // the same.
     CString strText;
     CFile file;
-    if (file.Open("license.txt", CFile::modeRead))
-    {
+    if (file.Open("license.txt", CFile::modeRead)) {
         char buffer[4097];
-        try
-        {
-            for (;;)
-            {
+        try {
+            for (;;) {
                 UINT nRead = file.Read(buffer, 4096);
                 if (nRead == 0)
                     break;
                 buffer[nRead] = 0;
                 strText += buffer;
             }
-        }
-        catch (CFileException* e)
-        {
+        } catch (CFileException* e) {
             e->Delete();
         }
         file.Close();

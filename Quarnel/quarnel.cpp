@@ -30,12 +30,9 @@ BOOL CQuarnelApp::InitInstance()
     // "InstallDate" marks that the agreement was accepted and an edition
     // chosen once; its value is not used.
     CTime* pInstallDate = GetRegDate("InstallDate");
-    if (pInstallDate != NULL)
-    {
+    if (pInstallDate != NULL) {
         delete pInstallDate;
-    }
-    else
-    {
+    } else {
         CLicenseDlg dlgLicense(NULL);
         if (dlgLicense.DoModal() != IDOK)
             return FALSE;

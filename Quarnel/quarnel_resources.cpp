@@ -12,6 +12,7 @@ const DWORD kShellStyle = kModalStyle | DS_FIXEDSYS;
 const DWORD kReadOnlyEdit = kChild | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL | ES_READONLY;
 const DWORD kDatePicker = kChild | WS_TABSTOP | DTS_SHORTDATEFORMAT | DTS_RIGHTALIGN;
 
+// clang-format off
 const ui::DialogTemplate kAboutBox = {
     IDD_ABOUTBOX, "About Quarnel", kModalStyle, 0, "MS Sans Serif", 8, 0, 0, 266, 74, 0,
     {{IDC_STATIC, WC_STATIC, "128", 11, 17, 20, 20, kChild | SS_ICON, 0},
@@ -69,6 +70,7 @@ const ui::DialogTemplate kEdition = {
       kChild | BS_AUTORADIOBUTTON, 0},
      {IDOK, WC_BUTTON, "OK", 121, 111, 50, 14, kChild | WS_GROUP | WS_TABSTOP | BS_DEFPUSHBUTTON, 0},
      {IDCANCEL, WC_BUTTON, "Cancel", 189, 111, 50, 14, kChild | WS_TABSTOP | BS_PUSHBUTTON, 0}}};
+// clang-format on
 
 const ui::MenuTemplate kMainMenu = {
     IDR_MENU_MAIN,

@@ -8,8 +8,7 @@
 
 static const char s_szFileFilter[] = "QuickBooks Company Files (*.qbw)|*.qbw|All Files (*.*)|*.*||";
 
-CQuarnelDlg::CQuarnelDlg(CWnd* pParent)
-    : CDialog(CQuarnelDlg::IDD, pParent), m_pDoc(NULL), m_hIcon(NULL)
+CQuarnelDlg::CQuarnelDlg(CWnd* pParent) : CDialog(CQuarnelDlg::IDD, pParent), m_pDoc(NULL), m_hIcon(NULL)
 {
     CWinApp* pApp = AfxGetApp();
     if (pApp != NULL)
@@ -72,21 +71,17 @@ CString CQuarnelDlg::FormatDay(const CTime& t)
 
 void CQuarnelDlg::OnSysCommand(UINT nID, LPARAM lParam)
 {
-    if ((nID & 0xFFF0) == IDM_ABOUTBOX)
-    {
+    if ((nID & 0xFFF0) == IDM_ABOUTBOX) {
         CAboutDlg dlgAbout;
         dlgAbout.DoModal();
-    }
-    else
-    {
+    } else {
         CDialog::OnSysCommand(nID, lParam);
     }
 }
 
 void CQuarnelDlg::OnPaint()
 {
-    if (IsIconic())
-    {
+    if (IsIconic()) {
         CPaintDC dc(this);
         SendMessage(WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(dc.GetSafeHdc()), 0);
 
@@ -97,9 +92,7 @@ void CQuarnelDlg::OnPaint()
         int x = (rect.Width() - cxIcon + 1) / 2;
         int y = (rect.Height() - cyIcon + 1) / 2;
         dc.DrawIcon(x, y, m_hIcon);
-    }
-    else
-    {
+    } else {
         CDialog::OnPaint();
     }
 }
@@ -125,8 +118,7 @@ void CQuarnelDlg::OnBrowse()
     SetDlgItemText(IDC_EDIT_FILE, m_pDoc->m_strPath);
     SetStatusText("Opening file...");
 
-    if (!m_pDoc->OpenCompanyFile(m_pDoc->m_strPath))
-    {
+    if (!m_pDoc->OpenCompanyFile(m_pDoc->m_strPath)) {
         SetStatusText("File open failed. It has the following error :\n" + m_pDoc->m_strError);
         GetDlgItem(IDC_DATE_START)->ShowWindow(SW_HIDE);
         GetDlgItem(IDC_STATIC_STARTDATE)->ShowWindow(SW_HIDE);
@@ -139,22 +131,20 @@ void CQuarnelDlg::OnBrowse()
 
     SetDlgItemText(IDC_EDIT_COMPANY, m_pDoc->m_pCompany->GetString("CompanyName"));
 
-    if (m_pDoc->m_pStartDate == NULL)
-    {
+    if (m_pDoc->m_pStartDate == NULL) {
         GetDlgItem(IDC_DATE_START)->ShowWindow(SW_SHOW);
         GetDlgItem(IDC_STATIC_STARTDATE)->ShowWindow(SW_HIDE);
         SetDlgItemText(IDC_STATIC_UPTODATE, "");
         CString strStatus;
         if (!m_pDoc->m_strError.IsEmpty())
             strStatus = "Warning : " + m_pDoc->m_strError + "\n\n";
-        strStatus += "FIFO inventory valuation has never been performed on this file. You are required to select a "
-                     "start date before clicking the \"Process\" button to perform the valuation.\n\nIMPORTANT : The "
-                     "valuation will MODIFY your current QuickBooks Company file.  You are recommended to backup "
-                     "before proceeding.";
+        strStatus +=
+            "FIFO inventory valuation has never been performed on this file. You are required to select a "
+            "start date before clicking the \"Process\" button to perform the valuation.\n\nIMPORTANT : The "
+            "valuation will MODIFY your current QuickBooks Company file.  You are recommended to backup "
+            "before proceeding.";
         SetStatusText(strStatus);
-    }
-    else
-    {
+    } else {
         SetDlgItemText(IDC_STATIC_STARTDATE, FormatDay(*m_pDoc->m_pStartDate));
         GetDlgItem(IDC_STATIC_STARTDATE)->ShowWindow(SW_SHOW);
         GetDlgItem(IDC_DATE_START)->ShowWindow(SW_HIDE);
@@ -181,25 +171,21 @@ void CQuarnelDlg::OnProcess()
     m_upToDateCtrl.GetTime(chosen);
     CTime upTo = CQuarnelDoc::EndOfDay(chosen);
 
-    if (m_pDoc->m_pStartDate == NULL)
-    {
+    if (m_pDoc->m_pStartDate == NULL) {
         CTime start;
         m_startDateCtrl.GetTime(start);
-        if (start > upTo)
-        {
+        if (start > upTo) {
             SetStatusText(szBeforeStart);
             HideProgressDlg();
             return;
         }
-        if (!m_pDoc->DefineDataExtensions())
-        {
+        if (!m_pDoc->DefineDataExtensions()) {
             SetStatusText("Internal Error : " + m_pDoc->m_strError);
             HideProgressDlg();
             return;
         }
         m_pDoc->m_pStartDate = new CTime(CQuarnelDoc::StartOfDay(start));
-        if (!m_pDoc->SaveStartDate())
-        {
+        if (!m_pDoc->SaveStartDate()) {
             // A start date that was not stored must not be valued from: the
             // next "Process" asks to store it again.
             delete m_pDoc->m_pStartDate;
@@ -208,17 +194,13 @@ void CQuarnelDlg::OnProcess()
             HideProgressDlg();
             return;
         }
-    }
-    else
-    {
-        if (*m_pDoc->m_pStartDate > upTo)
-        {
+    } else {
+        if (*m_pDoc->m_pStartDate > upTo) {
             SetStatusText(szBeforeStart);
             HideProgressDlg();
             return;
         }
-        if (m_pDoc->m_pLastUpToDate != NULL && *m_pDoc->m_pLastUpToDate >= upTo)
-        {
+        if (m_pDoc->m_pLastUpToDate != NULL && *m_pDoc->m_pLastUpToDate >= upTo) {
             SetStatusText("Request failed.  The new Up To Date has to be after the current Up to Date.  Please "
                           "change it to a later date.");
             HideProgressDlg();

@@ -12,11 +12,13 @@ namespace {
 // Account types whose inventory adjustments count as receiving transactions;
 // the cost-of-goods-sold type is left out so that our own value adjustments
 // of sales are not read back as lots.
+// clang-format off
 const char* const kReceivingAccountTypes[] = {
     "AccountsPayable", "AccountsReceivable", "Bank", "CreditCard", "Equity",
     "Expense", "FixedAsset", "Income", "LongTermLiability", "NonPosting",
     "OtherAsset", "OtherCurrentAsset", "OtherCurrentLiability", "OtherExpense", "OtherIncome",
 };
+// clang-format on
 
 }  // namespace
 

@@ -12,8 +12,8 @@ LONG WriteRegString(HKEY hRoot, const char* pszKey, const char* pszName, const c
 {
     HKEY hKey = NULL;
     DWORD dwDisposition = 0;
-    LONG lResult = RegCreateKeyExA(hRoot, pszKey, 0, NULL, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, NULL,
-                                   &hKey, &dwDisposition);
+    LONG lResult = RegCreateKeyExA(hRoot, pszKey, 0, NULL, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, NULL, &hKey,
+                                   &dwDisposition);
     if (lResult == ERROR_SUCCESS)
         RegCloseKey(hKey);
     lResult = RegOpenKeyExA(hRoot, pszKey, 0, KEY_ALL_ACCESS, &hKey);
@@ -48,8 +48,7 @@ CString ReadRegString(HKEY hRoot, const char* pszKey, const char* pszName)
     CString strValue;
     char szBuffer[REG_BUFFER_SIZE];
     DWORD dwSize = 0;
-    if (QueryRegValue(hRoot, pszKey, pszName, szBuffer, dwSize) == ERROR_SUCCESS)
-    {
+    if (QueryRegValue(hRoot, pszKey, pszName, szBuffer, dwSize) == ERROR_SUCCESS) {
         // The stored bytes need not end with a zero byte: stop at the first
         // zero or at the end of what was read.
         const char* pEnd = (const char*)memchr(szBuffer, 0, dwSize);
@@ -98,8 +97,7 @@ CTime* GetRegDate(const char* pszName)
 LONG SetRegStringArray(const char* pszName, const CStringArray& values)
 {
     CString strJoined;
-    for (INT_PTR i = 0; i < values.GetSize(); i++)
-    {
+    for (INT_PTR i = 0; i < values.GetSize(); i++) {
         if (i > 0)
             strJoined += ";;";
         strJoined += values.GetAt(i);
@@ -114,11 +112,9 @@ CStringArray* GetRegStringArray(const char* pszName)
     if (strText.IsEmpty())
         return pValues;
     int nStart = 0;
-    for (;;)
-    {
+    for (;;) {
         int nSep = strText.Find(";;", nStart);
-        if (nSep < 0)
-        {
+        if (nSep < 0) {
             pValues->Add(strText.Mid(nStart));
             break;
         }

@@ -29,8 +29,7 @@ BOOL CStartupDlg::OnInitDialog()
 
 void CStartupDlg::OnTimer(UINT_PTR nIDEvent)
 {
-    if (nIDEvent == STARTUP_TIMER)
-    {
+    if (nIDEvent == STARTUP_TIMER) {
         KillTimer(m_nTimer);
         OnOK();
     }

@@ -13,7 +13,9 @@ BOOL SameText(const CString& a, const char* b)
 
 }  // namespace
 
-CUnitOfMeasure::CUnitOfMeasure() : m_fRatio(0) {}
+CUnitOfMeasure::CUnitOfMeasure() : m_fRatio(0)
+{
+}
 
 CUnitOfMeasure::CUnitOfMeasure(const char* pszName, const char* pszAbbreviation, float fRatio)
     : m_strName(pszName != NULL ? pszName : ""),
@@ -27,7 +29,9 @@ float CUnitOfMeasure::GetRatio()
     return m_fRatio;
 }
 
-CUnitOfMeasureList::CUnitOfMeasureList() {}
+CUnitOfMeasureList::CUnitOfMeasureList()
+{
+}
 
 CUnitOfMeasureList::~CUnitOfMeasureList()
 {
@@ -64,7 +68,9 @@ void CUnitOfMeasureList::Add(const char* pszName, const char* pszAbbreviation, f
     CPtrArray::Add(new CUnitOfMeasure(pszName, pszAbbreviation, fRatio));
 }
 
-CUnitOfMeasureSet::CUnitOfMeasureSet() : m_pRelatedUnits(NULL) {}
+CUnitOfMeasureSet::CUnitOfMeasureSet() : m_pRelatedUnits(NULL)
+{
+}
 
 CUnitOfMeasureSet::~CUnitOfMeasureSet()
 {
@@ -106,7 +112,9 @@ float CUnitOfMeasureSet::GetRatioByAbbreviation(const char* pszAbbreviation)
     return pUnit != NULL ? pUnit->GetRatio() : 1.0f;
 }
 
-CUnitOfMeasureSetList::CUnitOfMeasureSetList() {}
+CUnitOfMeasureSetList::CUnitOfMeasureSetList()
+{
+}
 
 CUnitOfMeasureSetList::~CUnitOfMeasureSetList()
 {

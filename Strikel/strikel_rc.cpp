@@ -13,6 +13,7 @@ using ui::DialogTemplate;
 const DWORD kLabel = WS_CHILD | WS_VISIBLE | WS_GROUP | SS_LEFT;
 const DWORD kReadOnlyEdit = WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL | ES_READONLY;
 
+// clang-format off
 const DialogTemplate kAboutDialog = {
     IDD_ABOUTBOX, "About Strikel", WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT | DS_FIXEDSYS, 0,
     "MS Shell Dlg", 8, 0, 0, 235, 55, 0,
@@ -57,6 +58,7 @@ const DialogTemplate kMainDialog = {
       "No QuickBooks file is opened.\n\nIf it is the first time opening the QuickBooks file, please have it "
       "opened in QuickBooks before proceeding.",
       23, 164, 308, 65, kLabel, 0}}};
+// clang-format on
 
 }  // namespace
 

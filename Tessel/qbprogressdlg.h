@@ -7,23 +7,24 @@
 #include "platform/afxwin/afxwin.h"
 #include "platform/afxwin/afxcmn.h"
 
-class CQbProgressDlg : public CDialog {
- public:
-  enum { IDD = 140 };
-  /// Builds the dialog from template 140 and creates its window at once,
-  /// modeless; the template's visible style shows it from the start.
-  explicit CQbProgressDlg(CWnd* pParent = NULL);
-  virtual ~CQbProgressDlg();
+class CQbProgressDlg : public CDialog
+{
+public:
+    enum { IDD = 140 };
+    /// Builds the dialog from template 140 and creates its window at once,
+    /// modeless; the template's visible style shows it from the start.
+    explicit CQbProgressDlg(CWnd* pParent = NULL);
+    virtual ~CQbProgressDlg();
 
-  /// Starts (SW_SHOW) or stops the bar, then shows the window with nCmdShow.
-  void Show(int nCmdShow);
+    /// Starts (SW_SHOW) or stops the bar, then shows the window with nCmdShow.
+    void Show(int nCmdShow);
 
-  CProgressCtrl m_progress;
+    CProgressCtrl m_progress;
 
- protected:
-  virtual void DoDataExchange(CDataExchange* pDX);
-  afx_msg void OnTimer(UINT_PTR nIDEvent);
-  DECLARE_MESSAGE_MAP()
+protected:
+    virtual void DoDataExchange(CDataExchange* pDX);
+    afx_msg void OnTimer(UINT_PTR nIDEvent);
+    DECLARE_MESSAGE_MAP()
 };
 
 /// The program's one busy dialog, null until the first ShowProgressDlg.
