@@ -210,8 +210,7 @@ INT_PTR CReceiptIndex::CountBefore(const CTime& day) const
     INT_PTR nLow = 0, nHigh = nSize;
     while (nLow < nHigh) {
         const INT_PTR nMid = nLow + (nHigh - nLow) / 2;
-        const CReceiptOffer& offer = offers[nMid];
-        if ((offer.bDated ? offer.date : CTime()) < day)
+        if (offers[nMid].date < day)
             nLow = nMid + 1;
         else
             nHigh = nMid;
@@ -234,7 +233,7 @@ const CReceiptIndex& CTxnList::GetReceiptIndex()
         const CReceiptOffer& offer = index.offers.back();
         if (i > 0) {
             const CReceiptOffer& previous = index.offers[i - 1];
-            if ((offer.bDated ? offer.date : CTime()) < (previous.bDated ? previous.date : CTime()))
+            if (offer.date < previous.date)
                 index.bInDateOrder = FALSE;
         }
         if (pEntry->m_nType == TXN_BUILD_ASSEMBLY)

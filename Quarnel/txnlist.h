@@ -70,8 +70,9 @@ std::vector<CReceiptLine> ReadReceiptLines(CPtrArray* pLines, const char* pszQty
 // once from its record.
 struct CReceiptOffer
 {
-    /// The record's TxnDate, when it has a readable one.
+    /// The record has a readable TxnDate.
     BOOL bDated;
+    /// That date; the zero time without one.
     CTime date;
     CString strRefNumber;
     BOOL bHasRate;
