@@ -232,10 +232,10 @@ int CQuarnelDoc::ValueBuilds(CQuarnelItemList* pInventory, CQuarnelItemList* pAs
             }
         }
 
-        pAssembly->m_bWantLots = bOk;
-        pAssembly->m_bSettledNext = bOk;
         if (!bOk)
             continue;
+        pAssembly->m_bWantLots = 1;
+        pAssembly->m_bSettledNext = 1;
 
         pEntry->m_fBuildValue = fTotal;
         pEntry->m_bBuildValueKnown = 1;
@@ -252,6 +252,20 @@ int CQuarnelDoc::ValueBuilds(CQuarnelItemList* pInventory, CQuarnelItemList* pAs
         LogLine("Build transaction : item %s value %s\n", (LPCTSTR)strAssembly, (LPCTSTR)strValue);
         pAssembly->m_fBuiltQty = pAssembly->m_fBuiltQty + pRecord->GetFloat("QuantityToBuild");
         pAssembly->m_nBuildPass = nPass;
+    }
+    // An assembly is ready only when none of its builds of the day still
+    // waits, whichever of them the pass met last: with some of its builds
+    // missing its layers would be made of the wrong lots.
+    for (INT_PTR i = 0; m_pDayBuildTxns != NULL && i < m_pDayBuildTxns->GetSize(); i++) {
+        CTxn* pEntry = m_pDayBuildTxns->GetAt(i);
+        if (pEntry->m_bBuildValueKnown || pEntry->m_bPending)
+            continue;
+        CQuarnelItem* pAssembly =
+            pAssemblies->Find(pEntry->m_pRecord->GetString("ItemInventoryAssemblyRef", "FullName"));
+        if (pAssembly != NULL) {
+            pAssembly->m_bWantLots = 0;
+            pAssembly->m_bSettledNext = 0;
+        }
     }
     pAssemblies->CommitSettled();
     return static_cast<int>(pAssemblies->GetSize());

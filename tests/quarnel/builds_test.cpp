@@ -5,7 +5,10 @@
 // hand in the fixture.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "Quarnel/quarneldoc.h"
 #include "Quarnel/quarnelitem.h"
@@ -368,4 +371,55 @@ TEST(AssemblyBuilds, NewBuildValueReplacesOneLeftByAnEarlierValuation) {
   ASSERT_TRUE(quarneltest::first_run(*doc, 2024, 3, 1, 2024, 3, 3)) << doc->m_strError;
   EXPECT_EQ("7.000000", quarneltest::stored_value(qbw, "BuildAssembly", "K-1", "BuildValue"));
   EXPECT_EQ("1 3.50", testcompany::books(qbw, "2024-03-03").at("Kit"));
+}
+
+namespace {
+
+// The fixture's text with its builds entered in the given order (indices
+// into the builds as the fixture lists them).
+std::string WithBuildsInOrder(const std::string& text, const std::vector<size_t>& order) {
+  const std::string open = "<BuildAssemblyRet>";
+  const std::string close = "</BuildAssemblyRet>";
+  std::vector<std::string> builds;
+  const size_t first = text.find(open);
+  size_t at = first;
+  size_t end = first;
+  while (at != std::string::npos) {
+    end = text.find(close, at) + close.size();
+    builds.push_back(text.substr(at, end - at));
+    at = text.find(open, end);
+  }
+  std::string ordered;
+  for (size_t i : order) ordered += builds.at(i) + "\n";
+  return text.substr(0, first) + ordered + text.substr(end);
+}
+
+}  // namespace
+
+TEST(AssemblyBuilds, SameDayBuildsOfOneAssemblyGiveOneValuationInEveryEntryOrder) {
+  // X is built twice, from W and from Y built the same day, and is the
+  // component of Z. Z's build may be valued only once both of X's are:
+  // otherwise it takes X's layer with half its lots and the books keep a
+  // value on X's 0 units. Every entry order gives the same books.
+  testenv::ScopedEnv env;
+  const std::string text = testcompany::fixture("fifo_same_day_builds_of_one_assembly.xml");
+  std::vector<size_t> order = {0, 1, 2, 3};
+  const char* const names[] = {"X-2", "Y-1", "Z-1", "X-1"};
+  do {
+    std::string shown;
+    for (size_t i : order) shown += std::string(names[i]) + " ";
+    SCOPED_TRACE("entered " + shown);
+    const std::string qbw = testcompany::make_company(env, "order", WithBuildsInOrder(text, order));
+    {
+      auto doc = quarneltest::open_doc(qbw, "QB_Premier");
+      ASSERT_TRUE(quarneltest::first_run(*doc, 2024, 3, 1, 2024, 3, 2)) << doc->m_strError;
+    }
+    const std::map<std::string, std::string> values = {
+        {"Y-1", "1.000000"}, {"X-1", "1.000000"}, {"X-2", "1.000000"}, {"Z-1", "2.000000"}};
+    EXPECT_EQ(values, testcompany::stored_values(qbw, "BuildAssembly", "BuildValue"));
+    const auto books = testcompany::books(qbw, "2024-03-02");
+    const std::map<std::string, std::string> expected = {
+        {"W", "9 58.00"}, {"Y", "0 0.00"}, {"X", "0 0.00"}, {"Z", "2 2.00"}};
+    EXPECT_EQ(expected, books);
+  } while (std::next_permutation(order.begin(), order.end()));
 }
