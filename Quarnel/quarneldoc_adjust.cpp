@@ -102,11 +102,10 @@ BOOL CQuarnelDoc::PostBuildAdjustment(CQbObject* pBuild, CQuarnelItemList* pInve
     // What the components gain or lose moves into the assembly, so every
     // valued build posts at least the assembly's line.
     const float fDelta = -1 * list.GetTotalChange();
-    if (pAssembly->m_fNewValue == 0)
-        pAssembly->m_fNewValue = pAssembly->m_fQbValue;
+    pAssembly->StartNewValue();
     list.AddValueAdjust(strAssembly, pAssembly->m_fNewValue, fDelta);
     pAssembly->m_fBuildChange = pAssembly->m_fBuildChange + fDelta;
-    pAssembly->m_fNewValue = pAssembly->m_fNewValue + fDelta;
+    pAssembly->AddToNewValue(fDelta);
 
     return PostValueAdjustment(day, pAssembly->m_strAssetAccount, NULL, NULL, &list);
 }

@@ -23,6 +23,7 @@ CQuarnelItem::CQuarnelItem()
       m_fLotQty(0),
       m_fOnHandValue(0),
       m_fNewValue(0),
+      m_bHasNewValue(0),
       m_fUsedQty(0),
       m_fComponentQty(0),
       m_fComponentValue(0),
@@ -65,6 +66,22 @@ BOOL CQuarnelItem::NeedsAdjustment()
     if (m_fUsedQty == 0)
         return FALSE;
     return ValueDiffers() || HasBuildChange();
+}
+
+void CQuarnelItem::StartNewValue()
+{
+    // Whether a change was booked is kept apart from the amount: a running
+    // value of exactly 0 is a value, and starting over from QuickBooks'
+    // would lose the changes before it.
+    if (!m_bHasNewValue)
+        m_fNewValue = m_fQbValue;
+    m_bHasNewValue = 1;
+}
+
+void CQuarnelItem::AddToNewValue(float fChange)
+{
+    m_fNewValue = m_fNewValue + fChange;
+    m_bHasNewValue = 1;
 }
 
 void CQuarnelItem::AddLot(float fAmount, float fQty, CItemPO* pLot)

@@ -30,6 +30,11 @@ public:
     /// Takes one lot (newest first) into the layers. The caller has filled
     /// in the lot and appends it to m_pLots afterwards, used or not.
     void AddLot(float fAmount, float fQty, CItemPO* pLot);
+    /// Before a change is booked: the running value starts from QuickBooks'
+    /// value unless a change was booked for the item already today.
+    void StartNewValue();
+    /// Books a change into the running value.
+    void AddToNewValue(float fChange);
 
     /// Full name as the valuation report's row gives it; the key the item is
     /// found by (exact, case-sensitive).
@@ -51,9 +56,12 @@ public:
     /// FIFO value of the on-hand layer: each lot's part in it at the lot's
     /// unit cost.
     float m_fOnHandValue;
-    /// Value after the changes booked for the item so far today; 0 until the
-    /// first change, which starts it from m_fQbValue.
+    /// Value after the changes booked for the item so far today; it starts
+    /// from m_fQbValue with the first change (StartNewValue).
     float m_fNewValue;
+    /// A change was booked for the item today, so m_fNewValue holds its
+    /// running value, whatever that is (0 included).
+    BOOL m_bHasNewValue;
     /// Quantity the day's transactions took out of stock: sale, stock-out
     /// and build component lines add to it, credit-memo lines subtract.
     /// Value changes are shared out over the day's lines in proportion to it.

@@ -108,7 +108,7 @@ void CValueAdjustList::BookShare(CQuarnelItem* pItem, float q)
     const double dGap =
         static_cast<double>(pItem->m_fOnHandValue) - (static_cast<double>(pItem->m_fQbValue) + pItem->m_fBuildChange);
     const float fChange = static_cast<float>(dGap * q / pItem->m_fUsedQty);
-    pItem->m_fNewValue = pItem->m_fNewValue + fChange;
+    pItem->AddToNewValue(fChange);
     AddValueAdjust(pItem->m_strName, fBefore, fChange);
 }
 
@@ -133,8 +133,7 @@ void CValueAdjustList::AddSaleLineChanges(BOOL bCredit, CQuarnelItemList* pItems
         if (!SameName(pItem->m_strCogsAccount, pszAccount) ||
             !SameName(pLine->GetChildString("ClassRef", "FullName"), pszClass))
             continue;
-        if (pItem->m_fNewValue == 0)
-            pItem->m_fNewValue = pItem->m_fQbValue;
+        pItem->StartNewValue();
         float q = LineNumber(pLine, "Quantity");
         if (bCredit)
             q = -q;
@@ -170,8 +169,7 @@ void CValueAdjustList::AddAdjustmentLineChanges(CQuarnelItemList* pItems, CPtrAr
         // Stock that came in is a lot, not consumption.
         if (!(fDifference < 0))
             continue;
-        if (pItem->m_fNewValue == 0)
-            pItem->m_fNewValue = pItem->m_fQbValue;
+        pItem->StartNewValue();
         BookShare(pItem, -fDifference);
     }
 }
@@ -185,8 +183,7 @@ void CValueAdjustList::AddComponentLineChanges(CQuarnelItemList* pItems, CPtrArr
         CQuarnelItem* pItem = BookableItem(pItems, pLine);
         if (pItem == NULL)
             continue;
-        if (pItem->m_fNewValue == 0)
-            pItem->m_fNewValue = pItem->m_fQbValue;
+        pItem->StartNewValue();
         BookShare(pItem, LineNumber(pLine, "QuantityNeeded"));
     }
 }

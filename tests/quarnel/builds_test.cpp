@@ -423,3 +423,28 @@ TEST(AssemblyBuilds, SameDayBuildsOfOneAssemblyGiveOneValuationInEveryEntryOrder
     EXPECT_EQ(expected, books);
   } while (std::next_permutation(order.begin(), order.end()));
 }
+
+TEST(AssemblyBuilds, RunningValueOfExactlyZeroIsKept) {
+  // In the natural order B's build takes B's running value to 0.00; the
+  // build of C must move B's remaining gap on from there, not from
+  // QuickBooks' value again. Every entry order gives the same books.
+  testenv::ScopedEnv env;
+  const std::string text = testcompany::fixture("fifo_build_chain_running_value_zero.xml");
+  std::vector<size_t> order = {0, 1, 2};
+  const char* const names[] = {"A-1", "B-1", "C-1"};
+  do {
+    std::string shown;
+    for (size_t i : order) shown += std::string(names[i]) + " ";
+    SCOPED_TRACE("entered " + shown);
+    const std::string qbw = testcompany::make_company(env, "order", WithBuildsInOrder(text, order));
+    {
+      auto doc = quarneltest::open_doc(qbw, "QB_Premier");
+      ASSERT_TRUE(quarneltest::first_run(*doc, 2024, 3, 1, 2024, 3, 2)) << doc->m_strError;
+    }
+    const std::map<std::string, std::string> values = {{"A-1", "2.000000"}, {"B-1", "2.000000"}, {"C-1", "1.000000"}};
+    EXPECT_EQ(values, testcompany::stored_values(qbw, "BuildAssembly", "BuildValue"));
+    const std::map<std::string, std::string> expected = {
+        {"W", "18 38.00"}, {"A", "0 0.00"}, {"B", "1 1.00"}, {"C", "0 0.00"}};
+    EXPECT_EQ(expected, testcompany::books(qbw, "2024-03-02"));
+  } while (std::next_permutation(order.begin(), order.end()));
+}

@@ -234,6 +234,7 @@ TEST(ValueAdjustList, BuildChangeAlreadyBookedComesOffTheGap) {
   CQuarnelItem* item = AddItem(items, "Kit", 90, 100, 2);
   item->m_fBuildChange = 4;
   item->m_fNewValue = 94;
+  item->m_bHasNewValue = 1;
   Lines lines({{"InvoiceLineRet", "Kit", "Quantity", "1", nullptr}});
   CValueAdjustList group;
   group.AddSaleLineChanges(FALSE, &items, "Cost of Goods Sold", "", lines.get());
