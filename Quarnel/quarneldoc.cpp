@@ -244,7 +244,15 @@ int CQuarnelDoc::ReadPreferences()
             m_strHomeCurrency.Empty();
 
         if (m_pStartDate == NULL && IsProEdition()) {
-            pAssemblies = m_pConnection->QueryItemInventoryAssembly(NULL);
+            // The probe only decides the warning: an edition without
+            // assemblies may refuse the query, and then has none to warn of.
+            // A failure of the connection itself still fails the open.
+            try {
+                pAssemblies = m_pConnection->QueryItemInventoryAssembly(NULL);
+            } catch (CQbException e) {
+                if (e.GetStatusCode() == 0)
+                    throw;
+            }
             if (pAssemblies != NULL && pAssemblies->GetSize() > 0)
                 m_strError =
                     "Assembly items are not supported in this edition and no calculation will be performed on "

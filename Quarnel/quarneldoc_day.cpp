@@ -110,7 +110,11 @@ BOOL CQuarnelDoc::ProcessDay(const CTime* pDay)
     try {
         pDayTxns = QueryDayTransactions(pDay);
         // A day without sales, adjustments or builds has nothing to value and
-        // still counts as valued.
+        // still counts as valued; in a shared open it is stored only while
+        // the file is still this run's, or it would store its day over a
+        // later one that another run has valued meanwhile.
+        if (pDayTxns == NULL && !CheckNoOtherValuation(*pDay))
+            bOk = FALSE;
         if (pDayTxns != NULL) {
             pInv = BuildItemList(pDay, QUARNEL_KIND_INVENTORY);
             if (bAssemblies) {

@@ -226,11 +226,15 @@ CMapStringToString* CQuarnelDoc::LoadPurchaseCosts()
         {"Retrieving the service list...", &CQbRequestBase::QueryItemService},
         {"Retrieving the other charge list...", &CQbRequestBase::QueryItemOtherCharge},
     };
+    // Without a filter QuickBooks gives active items only, and a build whose
+    // component was made inactive since would be valued without its cost.
+    CQbFieldList everyStatus;
+    everyStatus.Add("ActiveStatus", "All");
     try {
         for (const auto& list : kLists) {
             PumpWaitingMessages();
             ShowStatus(list.pszStatus);
-            CQbObjectList* pRecords = (m_pConnection->*list.query)(NULL);
+            CQbObjectList* pRecords = (m_pConnection->*list.query)(&everyStatus);
             AddPurchaseCosts(pMap, pRecords);
             delete pRecords;
         }

@@ -70,7 +70,10 @@ CQbObjectList* CQbRequestBase::Query(const char* requestName, const char* retNam
             if (m_pLastResponse->GetDocumentElement() == NULL)
                 break;
             CollectRecords(m_pLastResponse, retName, result);
-            if (m_pLastResponse->GetStatusCode() != "0")
+            // A warning page is processed and carries its records, and the
+            // records QuickBooks still counts come after it: only no match
+            // ends the list (a refusal has raised already).
+            if (m_pLastResponse->GetStatusCode() == "1")
                 break;
             if (m_pLastResponse->GetIteratorRemainingCount() == 0)
                 break;

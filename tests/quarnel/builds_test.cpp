@@ -448,3 +448,22 @@ TEST(AssemblyBuilds, RunningValueOfExactlyZeroIsKept) {
     EXPECT_EQ(expected, testcompany::books(qbw, "2024-03-02"));
   } while (std::next_permutation(order.begin(), order.end()));
 }
+
+TEST(AssemblyBuilds, InactiveComponentIsValuedAtItsPurchaseCost) {
+  // QuickBooks lists active items only unless asked for all: a service made
+  // inactive since the build would cost it nothing.
+  testenv::ScopedEnv env;
+  const std::string qbw = testcompany::make_company_from(env, "fifo_build_with_inactive_service.xml");
+  auto doc = quarneltest::open_doc(qbw, "QB_Premier");
+  ASSERT_TRUE(quarneltest::first_run(*doc, 2024, 3, 1, 2024, 3, 2)) << doc->m_strError;
+
+  // 6 Frames at 2.00 and 3 Labour at 12.50.
+  EXPECT_EQ("49.500000", quarneltest::stored_value(qbw, "BuildAssembly", "C-1", "BuildValue"));
+  // FIFO and QuickBooks agree: nothing is moved (the build's group still
+  // posts its assembly line of no change).
+  for (const auto& posted : testcompany::posted_adjustments(qbw))
+    for (const auto& line : posted.lines) EXPECT_EQ("0.00", line.second) << posted.account << " " << line.first;
+  const auto books = testcompany::books(qbw, "2024-03-02");
+  EXPECT_EQ("0 0.00", books.at("Frame"));
+  EXPECT_EQ("2 33.00", books.at("Cabinet"));
+}

@@ -169,6 +169,74 @@ TEST(TwoValuationsAtOnce, RunValuedPastItsDayMidwayStopsBeforeTakingItsPostsBack
   EXPECT_EQ("8 56.00", testcompany::books(qbw, "2024-03-03").at("Widget"));
 }
 
+TEST(TwoValuationsAtOnce, BlankDayOfARunTakenOverIsNotStoredOverTheLaterRun) {
+  // March 2 has no sale, adjustment or build. While the first run reads it,
+  // a second run values March 2 and 3. The first must not store March 2
+  // over the other's March 3: the file would read "up to March 2" with
+  // March 3's adjustment posted.
+  testenv::ScopedEnv env;
+  const std::string qbw = testcompany::make_company_from(env, kFixture);
+  {
+    auto doc = quarneltest::open_doc(qbw, "QBES");
+    ASSERT_TRUE(quarneltest::first_run(*doc, 2024, 3, 1, 2024, 3, 1)) << doc->m_strError;
+  }
+  HookedProcessors hooked;
+  std::unique_ptr<CQuarnelDoc> second;
+  bool secondDone = false;
+  BOOL secondOk = FALSE;
+  // The day's last query; the day is blank once it is answered.
+  PendingHooks().push_back([&](const std::string& request) {
+    if (!secondDone && Has(request, "<BuildAssemblyQueryRq") && Has(request, "<FromTxnDate>2024-03-02")) {
+      secondDone = true;
+      second = OpenSecond(qbw);
+      secondOk = quarneltest::next_run(*second, 2024, 3, 3);
+    }
+    return S_OK;
+  });
+  auto first = quarneltest::open_doc(qbw, "QBES");
+
+  EXPECT_FALSE(quarneltest::next_run(*first, 2024, 3, 2));
+  ASSERT_TRUE(secondDone);
+  EXPECT_TRUE(secondOk) << second->m_strError;
+  const std::string message(first->m_strError);
+  EXPECT_TRUE(Has(message, "Another valuation of this company file is running")) << message;
+  EXPECT_TRUE(Has(message, "before valuing 03/02/2024")) << message;
+  EXPECT_EQ("2024-03-01", Shown(first->m_pLastUpToDate));
+  EXPECT_EQ("2024-03-03", StoredUpTo(qbw));
+  EXPECT_EQ(1u, PostedIds(qbw).size());
+  EXPECT_EQ("8 56.00", testcompany::books(qbw, "2024-03-03").at("Widget"));
+}
+
+TEST(TwoValuationsAtOnce, BlankDaysAloneReadTheCompanyOnlyInSharedOpens) {
+  // One company query per blank day before it is stored in a shared open;
+  // an edition that opens the file single-user sends nothing more.
+  struct {
+    const char* edition;
+    int company_queries;
+  } const cases[] = {{"QBES", 1}, {"QB_Premier", 0}, {"QB_Pro", 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.edition);
+    testenv::ScopedEnv env;
+    const std::string qbw = testcompany::make_company_from(env, kFixture);
+    {
+      auto doc = quarneltest::open_doc(qbw, c.edition);
+      ASSERT_TRUE(quarneltest::first_run(*doc, 2024, 3, 1, 2024, 3, 1)) << doc->m_strError;
+    }
+    HookedProcessors hooked;
+    bool inDays = false;
+    int companyQueries = 0;
+    PendingHooks().push_back([&](const std::string& request) {
+      if (Has(request, "<FromTxnDate>2024-03-02")) inDays = true;
+      if (inDays && Has(request, "<CompanyQueryRq")) companyQueries++;
+      return S_OK;
+    });
+    auto doc = quarneltest::open_doc(qbw, c.edition);
+    ASSERT_TRUE(quarneltest::next_run(*doc, 2024, 3, 2)) << doc->m_strError;
+    EXPECT_EQ("2024-03-02", StoredUpTo(qbw));
+    EXPECT_EQ(c.company_queries, companyQueries);
+  }
+}
+
 TEST(TwoValuationsAtOnce, RunTakenOverByALaterOneStopsBeforeItPosts) {
   // Both runs value March 3 and would store the same days; the second
   // starts while the first reads the day and is still busy when the first

@@ -376,6 +376,34 @@ TEST_F(QuarnelDocTest, AssemblyWarningOnlyForProOnNeverValuedFiles) {
   }
 }
 
+TEST_F(QuarnelDocTest, RefusedAssemblyProbeOpensWithoutTheWarning) {
+  // An edition without assemblies may refuse their query: there is nothing
+  // to warn of, and the file must still open to be valued. A failure of the
+  // connection itself (the probe is the fourth request) still fails it.
+  struct Case {
+    const char* fault;
+    int opened;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"<Fault requestName=\"ItemInventoryAssemblyQueryRq\" statusCode=\"3250\" "
+       "statusMessage=\"This feature is not enabled or not available in this version of QuickBooks.\"/>",
+       1, ""},
+      {"<Fault request=\"4\" hresult=\"0x80040400\" description=\"Broken assembly query.\"/>", 0,
+       "Failure in sending XML : Error = 80040400, Broken assembly query.\n"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fault);
+    const std::string qbw = testcompany::make_company(
+        env_, "probe" + std::to_string(n++),
+        quarneltest::company_with_progress({}, std::string(kAssemblyItem) + "  <StandIn>" + c.fault + "</StandIn>\n"));
+    auto doc = Open(qbw, "QB_Pro");
+    EXPECT_EQ(c.opened, opened_);
+    EXPECT_STREQ(c.error, doc->m_strError);
+  }
+}
+
 TEST_F(QuarnelDocTest, FailedCompanyOrPreferencesQueryFailsTheOpen) {
   struct Case {
     const char* fault;

@@ -19,6 +19,7 @@
 #include "qbstandin/valuation.h"
 #include "tests/quarnel/quarnel_test_support.h"
 #include "tests/support/testenv.h"
+#include "tests/support/wrapped_processor.h"
 
 namespace {
 
@@ -54,6 +55,69 @@ const std::string kDay3 = Section("01/03/2011",
                                   "\"\",\"\",\"\",\"\",\"Bill\",\"B-2\",2011/01/03,10.00,4.000000\n"
                                   "\"\",\"\",\"\",\"\",\"Bill\",\"B-1\",2011/01/01,2.00,2.000000\n") +
                           Section("01/03/2011", "");
+
+// QuickBooks answers the first page of the bills with a warning: processed,
+// its records returned, more to come.
+class WarnFirstBillPage final : public testcom::WrappedProcessor {
+ public:
+  explicit WarnFirstBillPage(IQbRequestProcessor* inner) : WrappedProcessor(inner) {}
+
+  HRESULT STDMETHODCALLTYPE ProcessRequest(BSTR ticket, BSTR request, BSTR* response) override {
+    const HRESULT hr = inner_->ProcessRequest(ticket, request, response);
+    const std::string text = com::from_bstr(request);
+    if (FAILED(hr) || text.find("<BillQueryRq") == std::string::npos ||
+        text.find("iterator=\"Start\"") == std::string::npos)
+      return hr;
+    std::string reply = com::from_bstr(*response);
+    const std::string ok = "statusCode=\"0\" statusSeverity=\"Info\" statusMessage=\"Status OK\"";
+    const size_t at = reply.find(ok);
+    if (at != std::string::npos) {
+      reply.replace(at, ok.size(),
+                    "statusCode=\"530\" statusSeverity=\"Warn\" statusMessage=\"The field &quot;Memo&quot; is "
+                    "not supported by this implementation.\"");
+      SysFreeString(*response);
+      *response = com::to_bstr(reply);
+      ++rewritten;
+    }
+    return hr;
+  }
+  static int rewritten;
+};
+int WarnFirstBillPage::rewritten = 0;
+
+HRESULT CreateWarnFirstBillPage(IUnknown* outer, REFIID iid, void** object) {
+  return testcom::CreateWrapped(outer, iid, object,
+                                [](IQbRequestProcessor* inner) { return new WarnFirstBillPage(inner); });
+}
+
+// 500 Widgets billed one by one at 1.00 on the first day and 50 at 2.00 on
+// the second, more than one page of bills; 500 sold on the third. FIFO keeps
+// the 50 newest at 2.00: 100.00 (QuickBooks' average 54.55).
+std::string ManyBills() {
+  std::string text =
+      "<?xml version=\"1.0\"?>\n<Company>\n"
+      "  <AccountRet><Name>Accounts Payable</Name><AccountType>AccountsPayable</AccountType></AccountRet>\n"
+      "  <AccountRet><Name>Accounts Receivable</Name><AccountType>AccountsReceivable</AccountType></AccountRet>\n"
+      "  <AccountRet><Name>Inventory Asset</Name><AccountType>OtherCurrentAsset</AccountType></AccountRet>\n"
+      "  <AccountRet><Name>Sales</Name><AccountType>Income</AccountType></AccountRet>\n"
+      "  <AccountRet><Name>Cost of Goods Sold</Name><AccountType>CostOfGoodsSold</AccountType></AccountRet>\n"
+      "  <CustomerRet><Name>Marina Cafe</Name></CustomerRet>\n"
+      "  <VendorRet><Name>Coast Wholesale</Name></VendorRet>\n"
+      "  <ItemInventoryRet><Name>Widget</Name><IncomeAccountRef><FullName>Sales</FullName></IncomeAccountRef>"
+      "<COGSAccountRef><FullName>Cost of Goods Sold</FullName></COGSAccountRef>"
+      "<AssetAccountRef><FullName>Inventory Asset</FullName></AssetAccountRef></ItemInventoryRet>\n";
+  for (int i = 1; i <= 550; ++i)
+    text += std::string("  <BillRet><VendorRef><FullName>Coast Wholesale</FullName></VendorRef><TxnDate>") +
+            (i <= 500 ? "2011-01-01" : "2011-01-02") + "</TxnDate><RefNumber>B-" + std::to_string(i) +
+            "</RefNumber><ItemLineRet><ItemRef><FullName>Widget</FullName></ItemRef><Quantity>1</Quantity>"
+            "<Amount>" +
+            (i <= 500 ? "1.00" : "2.00") + "</Amount></ItemLineRet></BillRet>\n";
+  text += "  <InvoiceRet><CustomerRef><FullName>Marina Cafe</FullName></CustomerRef><TxnDate>2011-01-03</TxnDate>"
+          "<RefNumber>1001</RefNumber><InvoiceLineRet><ItemRef><FullName>Widget</FullName></ItemRef>"
+          "<Quantity>500</Quantity><Amount>1500.00</Amount></InvoiceLineRet></InvoiceRet>\n"
+          "</Company>\n";
+  return text;
+}
 
 class RunTest : public ::testing::Test {
  protected:
@@ -247,6 +311,24 @@ TEST_F(RunTest, RunWithoutStartDateIsRefused) {
   Open(quarneltest::company_with_progress({}));
   EXPECT_FALSE(Run(3));
   EXPECT_STREQ("Internal Error : 8001", doc_->m_strError);
+}
+
+TEST_F(RunTest, WarningOnAPageOfBillsStillReadsEveryBill) {
+  // A warning page ending the list would leave the second day's lots out,
+  // and the run would report success over a short list.
+  for (const bool warned : {false, true}) {
+    SCOPED_TRACE(warned ? "first page warned" : "clean");
+    const std::string qbw = testcompany::make_company(env_, warned ? "warned" : "clean", ManyBills());
+    WarnFirstBillPage::rewritten = 0;
+    if (warned) com::register_inproc_server(CLSID_RequestProcessor, &CreateWarnFirstBillPage);
+    {
+      auto doc = quarneltest::open_doc(qbw, "QB_Premier");
+      EXPECT_TRUE(quarneltest::first_run(*doc, 2011, 1, 1, 2011, 1, 3)) << doc->m_strError;
+    }
+    com::register_inproc_server(CLSID_RequestProcessor, &qbstandin::create_request_processor);
+    EXPECT_EQ(warned ? 1 : 0, WarnFirstBillPage::rewritten);
+    EXPECT_EQ("50 100.00", testcompany::books(qbw, "2011-01-03").at("Widget"));
+  }
 }
 
 TEST_F(RunTest, PeriodListsOfTheRun) {

@@ -16,13 +16,14 @@ namespace {
 const char kIterator[] = "{0c6f1b2e-5a4d-4e21-9f4a-2b7d1c9e8a11}";
 
 // `count` item records named Item<first>... in one page reply.
-std::string item_page(int first, int count, int remaining, const char* status = "0") {
+std::string item_page(int first, int count, int remaining, const char* status = "0", const char* severity = "Info") {
   std::string records;
   for (int i = first; i < first + count; ++i)
     records += "<ItemInventoryRet>\n<Name>Item" + std::to_string(i) + "</Name>\n</ItemInventoryRet>\n";
   return reply("ItemInventoryQueryRs",
-               std::string("statusCode=\"") + status + "\" statusSeverity=\"Info\" statusMessage=\"page\" " +
-                   "iteratorRemainingCount=\"" + std::to_string(remaining) + "\" iteratorID=\"" + kIterator + "\"",
+               std::string("statusCode=\"") + status + "\" statusSeverity=\"" + severity +
+                   "\" statusMessage=\"page\" " + "iteratorRemainingCount=\"" + std::to_string(remaining) +
+                   "\" iteratorID=\"" + kIterator + "\"",
                records);
 }
 
@@ -77,8 +78,8 @@ TEST_F(QbQueryTest, PagingStopsOnStatusOrRemainingCount) {
       // no iteratorRemainingCount reads as 0: the page is the last
       {"no remaining count",
        reply("ItemInventoryQueryRs", scripted::kOk, "<ItemInventoryRet><Name>A</Name></ItemInventoryRet>"), 1},
-      // a warning status with records: they are kept, paging stops
-      {"warning status", item_page(0, 2, 5, "530"), 2},
+      // a warning on the last page: its records are kept
+      {"warning on the last page", item_page(0, 2, 0, "530", "Warn"), 2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -89,6 +90,41 @@ TEST_F(QbQueryTest, PagingStopsOnStatusOrRemainingCount) {
     EXPECT_EQ(c.records, items->GetSize());
     EXPECT_EQ(1u, qb.requests().size());
     delete items;
+  }
+}
+
+// A warning page (QuickBooks' 500-999 range) is processed and holds its
+// records; the records QuickBooks still counts after it belong to the list
+// too, or a run would value a short list as if it were whole.
+TEST_F(QbQueryTest, WarningPageGoesOnWhileRecordsRemain) {
+  struct {
+    const char* what;
+    std::vector<std::string> replies;
+    int records;
+    int status;
+  } const cases[] = {
+      {"first page", {item_page(0, 500, 50, "530", "Warn"), item_page(500, 50, 0)}, 550, 0},
+      {"middle page",
+       {item_page(0, 500, 600), item_page(500, 500, 100, "500", "Warn"), item_page(1000, 100, 0)},
+       1100,
+       0},
+      {"every page", {item_page(0, 500, 1, "530", "Warn"), item_page(500, 1, 0, "530", "Warn")}, 501, 530},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    scripted::Transport qb(env_.root().c_str());
+    for (const std::string& r : c.replies) qb.answer(r);
+    CQbObjectList* items = qb.QueryItemInventory(nullptr);
+    ASSERT_NE(nullptr, items);
+    ASSERT_EQ(c.records, items->GetSize());
+    for (int i = 0; i < c.records; ++i)
+      ASSERT_EQ("Item" + std::to_string(i), std::string(items->GetAt(i)->GetString("Name")));
+    delete items;
+    EXPECT_EQ(c.replies.size(), qb.requests().size());
+    for (size_t i = 1; i < qb.requests().size(); ++i)
+      EXPECT_NE(std::string::npos, qb.requests()[i].find("iterator=\"Continue\""));
+    // the last page's status stays readable
+    EXPECT_EQ(c.status, qb.GetStatusCode());
   }
 }
 
