@@ -132,6 +132,8 @@ void CQuarnelDlg::OnBrowse()
     SetDlgItemText(IDC_EDIT_COMPANY, m_pDoc->m_pCompany->GetString("CompanyName"));
 
     if (m_pDoc->m_pStartDate == NULL) {
+        // The picker may still hold the date chosen for the file opened before.
+        m_startDateCtrl.SetTime(CTime::GetCurrentTime());
         GetDlgItem(IDC_DATE_START)->ShowWindow(SW_SHOW);
         GetDlgItem(IDC_STATIC_STARTDATE)->ShowWindow(SW_HIDE);
         SetDlgItemText(IDC_STATIC_UPTODATE, "");
@@ -145,11 +147,7 @@ void CQuarnelDlg::OnBrowse()
             "before proceeding.";
         SetStatusText(strStatus);
     } else {
-        SetDlgItemText(IDC_STATIC_STARTDATE, FormatDay(*m_pDoc->m_pStartDate));
-        GetDlgItem(IDC_STATIC_STARTDATE)->ShowWindow(SW_SHOW);
-        GetDlgItem(IDC_DATE_START)->ShowWindow(SW_HIDE);
-        SetDlgItemText(IDC_STATIC_UPTODATE,
-                       m_pDoc->m_pLastUpToDate != NULL ? FormatDay(*m_pDoc->m_pLastUpToDate) : CString());
+        ShowStoredDates();
         SetStatusText("File is opened.\n\nIMPORTANT : Transactions have to be finalized before processing up to "
                       "their dates.");
     }
@@ -211,14 +209,24 @@ void CQuarnelDlg::OnProcess()
     BOOL bDone = m_pDoc->Process(&upTo);
     HideProgressDlg();
 
-    // A run that stops part way keeps the days before it valued and stored,
-    // so the shown up-to date follows the document either way.
-    SetDlgItemText(IDC_STATIC_UPTODATE,
-                   m_pDoc->m_pLastUpToDate != NULL ? FormatDay(*m_pDoc->m_pLastUpToDate) : CString());
+    // The start date is stored now, and a run that stops part way keeps the
+    // days before it valued and stored: either way the dates shown are the
+    // document's, as for a valued file, and the start date is no longer
+    // offered for editing since the next run would not use it.
+    ShowStoredDates();
     if (bDone)
         SetStatusText("Process completed\n\nA report of the calculation is created at " + m_pDoc->m_strReportPath);
     else
         SetStatusText(m_pDoc->m_strError);
+}
+
+void CQuarnelDlg::ShowStoredDates()
+{
+    SetDlgItemText(IDC_STATIC_STARTDATE, FormatDay(*m_pDoc->m_pStartDate));
+    GetDlgItem(IDC_STATIC_STARTDATE)->ShowWindow(SW_SHOW);
+    GetDlgItem(IDC_DATE_START)->ShowWindow(SW_HIDE);
+    SetDlgItemText(IDC_STATIC_UPTODATE,
+                   m_pDoc->m_pLastUpToDate != NULL ? FormatDay(*m_pDoc->m_pLastUpToDate) : CString());
 }
 
 void CQuarnelDlg::OnFileOpen()

@@ -48,6 +48,9 @@ protected:
     HICON m_hIcon;
 
 private:
+    /// The controls of a valued file: the stored start date as text in the
+    /// place of its picker, and the last valued day (or nothing).
+    void ShowStoredDates();
     /// "%02d/%02d/%04d" of month, day and year.
     static CString FormatDay(const CTime& t);
 };

@@ -9,9 +9,7 @@
 
 int main(int argc, char** argv) {
   if (!isatty(STDIN_FILENO)) {
-    std::fprintf(stderr,
-                 "%s: needs a terminal: standard input is not one. Start it at a terminal (the tests run it "
-                 "through the headless test driver instead).\n",
+    std::fprintf(stderr, "%s: needs a terminal: standard input is not one. Start it at a terminal.\n",
                  argc > 0 ? argv[0] : "program");
     return 2;
   }

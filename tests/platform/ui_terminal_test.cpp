@@ -255,6 +255,9 @@ TEST(UiTerminal, WithoutATerminalTheProgramSaysSoAndFails) {
   Result r = run({UI_TERMINAL_DEMO}, true);
   EXPECT_NE(0, r.status);
   EXPECT_NE(std::string::npos, r.out.find("needs a terminal")) << r.out;
+  // Said to the user who started it: what is wrong and what to do.
+  EXPECT_EQ(std::string(UI_TERMINAL_DEMO) + ": needs a terminal: standard input is not one. Start it at a terminal.\n",
+            r.out);
 }
 
 TEST(UiTerminal, TheBusyBoxLeavesTheStatusReadable) {

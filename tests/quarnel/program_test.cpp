@@ -129,8 +129,6 @@ TEST_F(QuarnelProgram, FirstValuationOfAFileFromOpeningToTheBookedAdjustments) {
     ASSERT_EQ(0u, status.find(kCompleted)) << status;
     report_path = status.substr(sizeof(kCompleted) - 1);
     EXPECT_EQ("01/03/2011", d_.text(IDC_STATIC_UPTODATE));
-    // The start-date controls stay until a file is opened again.
-    EXPECT_TRUE(d_.visible(IDC_DATE_START));
   });
   // The file now has a start date: a second run checks against the new last
   // valued day.
@@ -271,6 +269,58 @@ TEST_F(QuarnelProgram, ARunThatStopsPartWayShowsItsReasonAndTheLastStoredDay) {
   run_program();
   EXPECT_EQ("2011-01-02T23:59:59+00:00", testcompany::progress(qbw)["LastUpToDate"]);
   EXPECT_TRUE(testcompany::posted_adjustments(qbw).empty());
+}
+
+TEST_F(QuarnelProgram, AfterAFirstRunTheStartDateShownIsTheStoredOne) {
+  // The next run values from the stored start date, whatever a picker would
+  // say; a picker left editable would show a start date no run uses.
+  const std::string first = company("Widget Books", fixture("quarnel_never_valued_widgets.xml"));
+  const std::string other = company("Other Books", fixture("quarnel_never_valued_widgets.xml"));
+  open(first);
+  d_.then([&] { d_.set_date(IDC_DATE_START, 2011, 1, 1); });
+  process(1, 3, 2011);
+  d_.then([&] {
+    ASSERT_EQ(0u, d_.text(IDC_STATIC_STATUS).find(kCompleted)) << d_.text(IDC_STATIC_STATUS);
+    EXPECT_FALSE(d_.visible(IDC_DATE_START));
+    EXPECT_FALSE(d_.set_date(IDC_DATE_START, 2011, 1, 2));  // nothing left to type into
+    EXPECT_TRUE(d_.visible(IDC_STATIC_STARTDATE));
+    EXPECT_EQ("01/01/2011", d_.text(IDC_STATIC_STARTDATE));
+    EXPECT_EQ("01/03/2011", d_.text(IDC_STATIC_UPTODATE));
+  });
+  // A file never valued opened next starts from today, not from the start
+  // date chosen for the other file.
+  open(other);
+  d_.then([&] {
+    EXPECT_EQ(kNeverValuedStatus, d_.text(IDC_STATIC_STATUS));
+    EXPECT_TRUE(d_.visible(IDC_DATE_START));
+    EXPECT_FALSE(d_.visible(IDC_STATIC_STARTDATE));
+    EXPECT_EQ(std::string(CTime::GetCurrentTime().Format("%m/%d/%Y")), d_.text(IDC_DATE_START));
+    EXPECT_EQ("", d_.text(IDC_STATIC_UPTODATE));
+  });
+  run_program();
+  EXPECT_EQ("2011-01-01T00:00:00+00:00", testcompany::progress(first)["StartDate"]);
+  EXPECT_TRUE(testcompany::progress(other).empty());
+}
+
+TEST_F(QuarnelProgram, AFirstRunThatStopsPartWayShowsTheStartDateItStored) {
+  // QuickBooks refuses every adjustment; the 3rd is the first day that needs
+  // one, so the start date and the 1st and 2nd are stored.
+  const std::string qbw =
+      company("Widget Books",
+              replaced(fixture("quarnel_never_valued_widgets.xml"), "<Company>",
+                       "<Company>\n  <StandIn><Fault requestName=\"InventoryAdjustmentAddRq\" statusCode=\"3140\" "
+                       "statusMessage=\"There is an invalid reference.\"/></StandIn>"));
+  open(qbw);
+  d_.then([&] { d_.set_date(IDC_DATE_START, 2011, 1, 1); });
+  process(1, 3, 2011);
+  d_.then([&] {
+    EXPECT_EQ("There is an invalid reference.", d_.text(IDC_STATIC_STATUS));
+    EXPECT_FALSE(d_.visible(IDC_DATE_START));
+    EXPECT_EQ("01/01/2011", d_.text(IDC_STATIC_STARTDATE));
+    EXPECT_EQ("01/02/2011", d_.text(IDC_STATIC_UPTODATE));
+  });
+  run_program();
+  EXPECT_EQ("2011-01-01T00:00:00+00:00", testcompany::progress(qbw)["StartDate"]);
 }
 
 TEST_F(QuarnelProgram, AFailedOpenAfterAGoodOneLeavesNothingToProcess) {
