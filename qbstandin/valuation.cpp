@@ -62,27 +62,43 @@ struct Key {
 };
 
 enum class Kind : uint8_t {
-  kFixed,        // purchase, adjustment with a value, a build's component without
-                 // books (at its purchase cost): quantity and value as given
+  kFixed,        // a build's component without books (at its purchase cost):
+                 // quantity and value as given
+  kPurchase,     // purchase line, adjustment with a value: as given, filling a
+                 // negative quantity first (value_after_purchase)
   kAtAverage,    // sale, return, quantity-only adjustment: value at the running average
   kComponent,    // a build's component: at the average, and its assembly depends on it
-  kBuildOutput,  // a build's assembly: the sum of its components' costs
+  kBuildOutput,  // a build's assembly: the sum of its components' costs, as a purchase
 };
 
 struct Event {
   Key key;
   Kind kind = Kind::kFixed;
   int64_t quantity = 0;     // change, in Quantity units
-  int64_t fixed_value = 0;  // change in cents, for kFixed
+  int64_t fixed_value = 0;  // in cents: the change for kFixed, the amount for kPurchase
   // Filled in by the replay:
   int64_t change = 0;       // value change in cents
   int64_t qty_after = 0;
   int64_t value_after = 0;
   // The pair whose ratio is the average cost after the event. It is the last
-  // position with stock on hand, so a sale beyond stock goes at the last average.
+  // position with stock on hand, so a sale beyond stock goes at the last
+  // average; zero quantity while the item never held stock.
   int64_t avg_value = 0;
   int64_t avg_qty = 0;
 };
+
+// The value on hand after `amount` buys `quantity` units onto `qty_before`
+// units worth `value_before`. Below zero, the purchase first fills the units
+// sold short at its own unit cost, the difference to what they were sold at
+// going to cost of goods sold: the asset keeps the units left over at the
+// purchase's unit cost, or, while still short, the shortage less the filled
+// units at the average they were sold at.
+int64_t value_after_purchase(int64_t qty_before, int64_t value_before, int64_t quantity, int64_t amount) {
+  if (qty_before >= 0 || quantity <= 0) return value_before + amount;
+  const int64_t left = qty_before + quantity;
+  if (left >= 0) return round_cents(Money{amount}, Quantity{left}, Quantity{quantity}).cents;
+  return round_cents(Money{value_before}, Quantity{left}, Quantity{qty_before}).cents;
+}
 
 struct Movement {
   std::string item;
@@ -96,6 +112,7 @@ struct ItemInfo {
   std::string sales_desc;
   std::optional<Money> sales_price;
   std::string uom_set;  // ListID of its unit-of-measure set, if any
+  Quantity purchase_cost;  // PurchaseCost (a price to five decimals), zero if none
 };
 
 // Base units per unit, by unit name, for one unit-of-measure set.
@@ -180,6 +197,11 @@ struct Valuation::Impl {
     info.sales_desc = e.child_text("SalesDesc");
     if (const xml::Element* p = e.child("SalesPrice")) info.sales_price = parse_money(p->text);
     if (const xml::Element* u = e.child("UnitOfMeasureSetRef")) info.uom_set = u->child_text("ListID");
+    if (const xml::Element* c = e.child("PurchaseCost")) {
+      auto cost = parse_quantity(c->text);
+      if (!cost) throw_bad(r, "PurchaseCost");
+      info.purchase_cost = *cost;
+    }
     return info;
   }
 
@@ -278,7 +300,7 @@ struct Valuation::Impl {
           if (!c) throw_bad(r, "Cost");
           amount = round_cents(Money{c->units}, q, Quantity{Quantity::kScale * 1000});
         }
-        add(item, Kind::kFixed, base_quantity(item, l, q), to_home_currency(amount, rate));
+        add(item, Kind::kPurchase, base_quantity(item, l, q), to_home_currency(amount, rate));
       });
     } else if (r.type == "Invoice" || r.type == "SalesReceipt" || r.type == "CreditMemo") {
       const std::string line_name = r.type + "LineRet";
@@ -297,7 +319,7 @@ struct Valuation::Impl {
         if (const xml::Element* v = l->child("ValueDifference")) {
           auto m = parse_money(v->text);
           if (!m) throw_bad(r, "ValueDifference");
-          add(item, Kind::kFixed, q, *m);
+          add(item, Kind::kPurchase, q, *m);
         } else {
           // A quantity change alone keeps the average cost.
           add(item, Kind::kAtAverage, q, {});
@@ -423,8 +445,13 @@ struct Valuation::Impl {
       if (!seen.insert(id).second) continue;
       std::optional<Record> now = file.find(id);
       if (items.count(id) || (now && is_item_type(now->type))) {
+        const auto old = items.find(id);
+        const Quantity old_cost = old == items.end() ? Quantity{} : old->second.purchase_cost;
         items.erase(id);
         if (now && is_item_type(now->type)) items[id] = item_info(*now);
+        const auto fresh = items.find(id);
+        // Sales before the item first held stock go at its purchase cost.
+        if ((fresh == items.end() ? Quantity{} : fresh->second.purchase_cost) != old_cost) mark(dirty, id, Key{});
         items_changed = true;
         continue;
       }
@@ -463,19 +490,20 @@ struct Valuation::Impl {
       Key key;
       std::vector<Event>* book;
       size_t index;
+      const std::string* item;  // the book's key
     };
     auto later = [](const Head& a, const Head& b) { return b.key < a.key; };
     std::priority_queue<Head, std::vector<Head>, decltype(later)> heads(later);
     std::unordered_map<std::vector<Event>*, size_t> next;  // where each book's replay stands
-    auto start = [&](std::vector<Event>& book, size_t index) {
+    auto start = [&](const std::string& item, std::vector<Event>& book, size_t index) {
       auto at = next.find(&book);
       if (at != next.end() && at->second <= index) return;
       next[&book] = index;
-      if (index < book.size()) heads.push({book[index].key, &book, index});
+      if (index < book.size()) heads.push({book[index].key, &book, index, &item});
     };
     for (const auto& [item, key] : dirty) {
       auto book = books.find(item);
-      if (book != books.end()) start(book->second, index_of(book->second, key));
+      if (book != books.end()) start(book->first, book->second, index_of(book->second, key));
     }
     while (!heads.empty()) {
       Head h = heads.top();
@@ -492,13 +520,16 @@ struct Valuation::Impl {
         case Kind::kAtAverage:
         case Kind::kComponent:
           ev.change = before.avg_qty == 0
-                          ? 0
-                          : round_cents(Money{before.avg_value}, Quantity{ev.quantity},
-                                        Quantity{before.avg_qty}).cents;
+                          ? at_purchase_cost(*h.item, ev.quantity)
+                          : round_cents(Money{before.avg_value}, Quantity{ev.quantity}, Quantity{before.avg_qty}).cents;
           break;
-        case Kind::kBuildOutput:
-          ev.change = build_cost(ev.key.seq);
+        case Kind::kPurchase:
+        case Kind::kBuildOutput: {
+          const int64_t amount = ev.kind == Kind::kPurchase ? ev.fixed_value : build_cost(ev.key.seq);
+          ev.change =
+              value_after_purchase(before.qty_after, before.value_after, ev.quantity, amount) - before.value_after;
           break;
+        }
       }
       ev.qty_after = before.qty_after + ev.quantity;
       ev.value_after = before.value_after + ev.change;
@@ -510,15 +541,24 @@ struct Valuation::Impl {
         ev.avg_qty = before.avg_qty;
       }
       next[h.book] = h.index + 1;
-      if (h.index + 1 < book.size()) heads.push({book[h.index + 1].key, h.book, h.index + 1});
+      if (h.index + 1 < book.size()) heads.push({book[h.index + 1].key, h.book, h.index + 1, h.item});
       if (ev.kind == Kind::kComponent) {
         const TxnEntry* build = build_of(ev.key.seq);
         if (build && !build->assembly.empty()) {
-          std::vector<Event>& out = books[build->assembly];
-          start(out, index_of(out, build->lines.back().second));
+          auto out = books.find(build->assembly);
+          if (out != books.end()) start(out->first, out->second, index_of(out->second, build->lines.back().second));
         }
       }
     }
+  }
+
+  // An item that never held stock moves at its record's purchase cost (zero
+  // without one), rounded to the cent.
+  int64_t at_purchase_cost(const std::string& item, int64_t quantity) const {
+    auto info = items.find(item);
+    if (info == items.end() || info->second.purchase_cost.is_zero()) return 0;
+    return round_cents(Money{info->second.purchase_cost.units}, Quantity{quantity}, Quantity{Quantity::kScale * 1000})
+        .cents;
   }
 
   const TxnEntry* build_of(int64_t seq) const {

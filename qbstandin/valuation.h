@@ -9,8 +9,10 @@
 // build removes its components at their average (a non-inventory, service or
 // other-charge component at its purchase cost) and adds the assembly at their
 // sum. With multicurrency on, a purchase from a vendor in another currency is
-// booked at its amounts times its ExchangeRate. Every value change is rounded
-// to the cent (money.h).
+// booked at its amounts times its ExchangeRate. Below zero, a sale goes at the
+// last average (before any stock, the item's PurchaseCost) and stock coming in
+// fills the shortfall at its own unit cost first, the difference going to cost
+// of goods sold. Every value change is rounded to the cent (money.h).
 //
 // The replay is kept per item and only what a write made stale is redone, so a
 // report per day stays cheap while adjustments are posted between reports.

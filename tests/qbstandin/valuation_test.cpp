@@ -119,10 +119,126 @@ TEST(StandInValuation, SaleBeyondStockGoesAtTheLastAverage) {
   b.purchase("2011-01-01", widget, "2", "6.00");
   b.sale("2011-01-02", widget, "5");               // 5 * 3.00 = 15.00 although only 2 are there
   b.sale("2011-01-03", widget, "1");               // still the last average: 3.00
-  b.purchase("2011-01-04", widget, "6", "24.00");  // the receipt absorbs the difference
+  // 4.00 each: fills the 4 short (16.00 against the 12.00 they were sold at),
+  // 2 left at 4.00.
+  b.purchase("2011-01-04", widget, "6", "24.00");
   Valuation v(b.file());
-  expect_books(v, widget,
-               {{"2011-01-02", "-3", "-9.00"}, {"2011-01-03", "-4", "-12.00"}, {"2011-01-04", "2", "12.00"}});
+  expect_books(v, widget, {{"2011-01-02", "-3", "-9.00"}, {"2011-01-03", "-4", "-12.00"}, {"2011-01-04", "2", "8.00"}});
+}
+
+// A purchase onto a negative quantity first fills the units sold short at its
+// own unit cost (the difference to what they were sold at is cost of goods
+// sold, not stock): the asset keeps amount x units left / quantity bought.
+TEST(StandInValuation, PurchaseOntoNegativeStockFillsTheShortfallAtItsOwnCost) {
+  struct Case {
+    const char* name;
+    const char* purchase_cost;                             // of the item record; empty: none
+    std::vector<std::pair<const char*, const char*>> ops;  // ("buy" | "sell", "qty amount")
+    std::vector<Expected> books;
+  };
+  const Case cases[] = {
+      // 10 at 2.00; 15 sold at 2.00 = 30.00; 20 at 3.00: 5 fill the shortfall
+      // (15.00 against 10.00 sold, 5.00 to cost of goods), 15 left at 3.00.
+      {"sold beyond stock, then restocked",
+       "",
+       {{"buy", "10 20.00"}, {"sell", "15"}, {"buy", "20 60.00"}},
+       {{"2011-01-02", "-5", "-10.00"}, {"2011-01-03", "15", "45.00"}}},
+      // Never held stock: sold at the record's purchase cost, 3 x 5.00; 3 at
+      // 4.00 fill it exactly (12.00 against 15.00): nothing left, no value.
+      {"never stocked, sold at its purchase cost",
+       "5.00",
+       {{"sell", "3"}, {"buy", "3 12.00"}},
+       {{"2011-01-01", "-3", "-15.00"}, {"2011-01-02", "0", "0.00"}}},
+      // 1 at 100.00; 2 sold at 100.00; 1 at 125.00 fills the one short.
+      {"filled to zero",
+       "",
+       {{"buy", "1 100.00"}, {"sell", "2"}, {"buy", "1 125.00"}},
+       {{"2011-01-02", "-1", "-100.00"}, {"2011-01-03", "0", "0.00"}}},
+      // 3 for 10.00 (3.333..); 6 sold at 20.00. One bought for 4.00 leaves 2
+      // short: the filled one leaves the shortfall at its average,
+      // -10.00 x 2 / 3 = -6.666.. -> -6.67 (half away from zero). Then 3 for
+      // 10.00 fill the 2 and leave 1 at 10.00 x 1 / 3 = 3.33, which a sale
+      // takes at that average.
+      {"partial fill, then a fill with a unit left",
+       "",
+       {{"buy", "3 10.00"}, {"sell", "6"}, {"buy", "1 4.00"}, {"buy", "3 10.00"}, {"sell", "1"}},
+       {{"2011-01-02", "-3", "-10.00"},
+        {"2011-01-03", "-2", "-6.67"},
+        {"2011-01-04", "1", "3.33"},
+        {"2011-01-05", "0", "0.00"}}},
+      // Still short after two purchases: each takes its units out at the
+      // shortfall's average, 3.00; a purchase cost without a use (it held stock).
+      {"still short after two purchases",
+       "9.00",
+       {{"buy", "1 3.00"}, {"sell", "5"}, {"buy", "1 1.00"}, {"buy", "2 50.00"}},
+       {{"2011-01-02", "-4", "-12.00"}, {"2011-01-03", "-3", "-9.00"}, {"2011-01-04", "-1", "-3.00"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Books b;
+    const std::string extra =
+        *c.purchase_cost ? std::string("<PurchaseCost>") + c.purchase_cost + "</PurchaseCost>" : std::string();
+    const std::string widget = b.item("Widget", "ItemInventory", extra);
+    int day = 0;
+    for (const auto& [op, figures] : c.ops) {
+      const std::string date = "2011-01-0" + std::to_string(++day);
+      const std::string text = figures;
+      const std::string quantity = text.substr(0, text.find(' '));
+      if (std::string(op) == "buy") {
+        b.purchase(date, widget, quantity, text.substr(text.find(' ') + 1));
+      } else {
+        b.sale(date, widget, quantity);
+      }
+    }
+    Valuation v(b.file());
+    expect_books(v, widget, c.books);
+  }
+}
+
+// Every way stock comes in fills a negative quantity so: 10 at 2.00, 15 sold
+// at 2.00, then 20 for 60.00 leave 15 at 45.00.
+TEST(StandInValuation, EveryKindOfPurchaseFillsNegativeStock) {
+  const char* const kinds[] = {"Bill", "ItemReceipt", "Check", "InventoryAdjustment", "BuildAssembly"};
+  for (const std::string kind : kinds) {
+    SCOPED_TRACE(kind);
+    Books b;
+    const std::string item = b.item("Gadget", kind == "BuildAssembly" ? "ItemInventoryAssembly" : "ItemInventory");
+    const std::string bolt = b.item("Bolt");
+    b.purchase("2011-01-01", item, "10", "20.00");
+    b.sale("2011-01-02", item, "15");
+    if (kind == "InventoryAdjustment") {
+      b.adjustment("2011-01-03", item, "20", "60.00");
+    } else if (kind == "BuildAssembly") {
+      b.purchase("2011-01-03", bolt, "40", "60.00");
+      b.build("2011-01-03", item, "20", {{bolt, "40"}});  // 40 bolts at 1.50
+    } else {
+      b.purchase("2011-01-03", {{item, "20", "60.00"}}, kind);
+    }
+    Valuation v(b.file());
+    expect_books(v, item, {{"2011-01-02", "-5", "-10.00"}, {"2011-01-03", "15", "45.00"}});
+    expect_books(v, bolt, {{"2011-01-03", "0", "0.00"}});
+  }
+}
+
+// Sales before an item ever held stock follow its record's purchase cost, also
+// when the record changes while the books are kept.
+TEST(StandInValuation, SaleBeforeAnyStockFollowsThePurchaseCostOfTheItemRecord) {
+  Books b;
+  const std::string widget = b.item("Widget", "ItemInventory", "<PurchaseCost>5.00</PurchaseCost>");
+  const std::string bare = b.item("Bare");
+  b.sale("2011-01-01", widget, "3");
+  b.sale("2011-01-01", bare, "3");
+  Valuation v(b.file());
+  expect_books(v, widget, {{"2011-01-01", "-3", "-15.00"}});
+  expect_books(v, bare, {{"2011-01-01", "-3", "0.00"}});  // no purchase cost: nothing
+  Record r = *b.file().find(widget);
+  r.ret.replace(r.ret.find("5.00"), 4, "6.125");
+  {
+    CompanyFile::Transaction t(b.file());
+    b.file().update(r);
+    t.commit();
+  }
+  expect_books(v, widget, {{"2011-01-01", "-3", "-18.38"}});  // 3 x 6.125 = 18.375
 }
 
 // A company from a fixture, for books that need item or preference records
@@ -373,9 +489,11 @@ struct Op {
 };
 
 // Books by item index at the end of `date`: every op dated up to it, in date
-// and entry order, with sales at the average of the last stock on hand.
+// and entry order, with sales at the average of the last stock on hand (at
+// the item's purchase cost, in cents, before it ever held stock), and
+// purchases onto a negative quantity filling it at their own unit cost.
 std::vector<std::pair<int64_t, int64_t>> plain_replay(std::vector<Op> ops, const std::string& date, int items,
-                                                      int assembly) {
+                                                      int assembly, const std::vector<int64_t>& purchase_costs) {
   std::sort(ops.begin(), ops.end(), [](const Op& a, const Op& b) {
     return a.date != b.date ? a.date < b.date : a.seq < b.seq;
   });
@@ -392,16 +510,26 @@ std::vector<std::pair<int64_t, int64_t>> plain_replay(std::vector<Op> ops, const
       st.avg_value = st.value;
     }
   };
+  auto buy = [&](int item, int64_t qty, int64_t cents) {
+    State& st = s[static_cast<size_t>(item)];
+    if (st.qty >= 0 || qty <= 0) return move(item, qty, cents);
+    const int64_t left = st.qty + qty;
+    // Whole units: the leftover at the purchase's unit cost, or while still
+    // short the shortage's average kept; either rounded half away from zero.
+    const int64_t after = left >= 0 ? round_cents(Money{cents}, Quantity{left}, Quantity{qty}).cents
+                                    : round_cents(Money{st.value}, Quantity{left}, Quantity{st.qty}).cents;
+    move(item, qty, after - st.value);
+  };
   auto at_average = [&](int item, int64_t qty) {
     const State& st = s[static_cast<size_t>(item)];
-    if (st.avg_qty == 0) return int64_t{0};
+    if (st.avg_qty == 0) return purchase_costs[static_cast<size_t>(item)] * qty;
     return round_cents(Money{st.avg_value}, Quantity{qty * Quantity::kScale}, Quantity{st.avg_qty * Quantity::kScale})
         .cents;
   };
   for (const Op& op : ops) {
     if (op.date > date) break;
     switch (op.kind) {
-      case 'p':
+      case 'p': buy(op.item, op.quantity, op.cents); break;
       case 'v':
         move(op.item, op.quantity, op.cents);
         break;
@@ -415,7 +543,7 @@ std::vector<std::pair<int64_t, int64_t>> plain_replay(std::vector<Op> ops, const
       case 'b': {
         const int64_t cost = -at_average(op.item, -op.quantity * 2);  // two of the component per assembly
         move(op.item, -op.quantity * 2, -cost);
-        move(assembly, op.quantity, cost);
+        buy(assembly, op.quantity, cost);
         break;
       }
     }
@@ -425,9 +553,13 @@ std::vector<std::pair<int64_t, int64_t>> plain_replay(std::vector<Op> ops, const
   return out;
 }
 
-TEST(StandInValuation, CacheAgreesWithAPlainReplayAfterEveryWrite) {
+// 150 random writes (by `kinds`, one of ten picked per write) and, after
+// each, the cache's books against plain_replay's.
+void expect_cache_agrees_with_plain_replay(const char (&kinds)[11]) {
   Books b;
-  std::vector<std::string> ids = {b.item("A"), b.item("B"), b.item("C"), b.item("Kit", "ItemInventoryAssembly")};
+  std::vector<std::string> ids = {b.item("A"), b.item("B", "ItemInventory", "<PurchaseCost>2.50</PurchaseCost>"),
+                                  b.item("C"), b.item("Kit", "ItemInventoryAssembly")};
+  const std::vector<int64_t> purchase_costs = {0, 250, 0, 0};
   const int assembly = 3;
   Valuation v(b.file());
   std::vector<Op> ops;
@@ -460,7 +592,6 @@ TEST(StandInValuation, CacheAgreesWithAPlainReplayAfterEveryWrite) {
       op.item = static_cast<int>(next(assembly + 1));
       op.quantity = 1 + next(7);
       op.cents = 0;
-      const char kinds[] = "ppppssrqvb";
       op.kind = kinds[next(10)];
       if (op.item == assembly && op.kind == 'b') op.kind = 's';
       if (op.kind == 'b') op.quantity = 1 + next(2);
@@ -494,7 +625,7 @@ TEST(StandInValuation, CacheAgreesWithAPlainReplayAfterEveryWrite) {
     }
     for (uint32_t d : {0u, next(20), 19u}) {
       const std::string date = day(d);
-      auto expected = plain_replay(ops, date, assembly + 1, assembly);
+      auto expected = plain_replay(ops, date, assembly + 1, assembly, purchase_costs);
       for (size_t i = 0; i < ids.size(); ++i) {
         ItemPosition p = v.position(ids[i], date);
         ASSERT_EQ(expected[i].first * Quantity::kScale, p.quantity.units) << date << " item " << i;
@@ -502,6 +633,12 @@ TEST(StandInValuation, CacheAgreesWithAPlainReplayAfterEveryWrite) {
       }
     }
   }
+}
+
+TEST(StandInValuation, CacheAgreesWithAPlainReplayAfterEveryWrite) {
+  ASSERT_NO_FATAL_FAILURE(expect_cache_agrees_with_plain_replay("ppppssrqvb"));
+  // Mostly sales: stock goes short and purchases fill it, builds included.
+  ASSERT_NO_FATAL_FAILURE(expect_cache_agrees_with_plain_replay("ppsssssqvb"));
 }
 
 }  // namespace
