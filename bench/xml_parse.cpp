@@ -75,7 +75,7 @@ int main() {
   const std::string bill = stored_bill(7);
   const std::string company = fixture();
   measure("request document", request, 20000,
-          [](const std::string& t) { return xml::parse_document(t).root.children.size(); });
+          [](const std::string& t) { return xml::parse_text_document(t).root.children.size(); });
   measure("stored record", bill, 50000, [](const std::string& t) { return xml::parse_element(t).children.size(); });
   measure("fixture of 2,000 records", company, 10,
           [](const std::string& t) { return xml::parse_document(t).root.children.size(); });

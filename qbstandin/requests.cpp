@@ -8,6 +8,7 @@
 #include "qbstandin/session.h"
 
 #include <cctype>
+#include <string_view>
 #include <map>
 
 #include "qbstandin/error.h"
@@ -170,23 +171,36 @@ int version_tenths(const std::string& text) {
   return major * 10 + (text[i + 1] - '0');
 }
 
-// The version of the <?qbxml version="X"?> instruction, checked against what
+// The version of the one <?qbxml version="X"?> instruction, read from its
+// text as written (an instruction holds no references), checked against what
 // this QuickBooks supports.
 int declared_version(const xml::Document& doc, const Settings& settings) {
   const xml::ProcessingInstruction* pi = nullptr;
-  for (const auto& p : doc.prolog)
-    if (p.target == "qbxml") pi = &p;
-  if (!pi) requests::invalid();
-  // The instruction's data reads like one attribute.
-  xml::Element pseudo;
-  try {
-    pseudo = xml::parse_element("<qbxml " + pi->data + "/>");
-  } catch (const xml::ParseError&) {
-    requests::invalid();
+  for (const auto& p : doc.prolog) {
+    if (p.target != "qbxml") continue;
+    if (pi) requests::invalid();
+    pi = &p;
   }
-  const std::string* text = pseudo.attribute("version");
-  if (!text || pseudo.attributes.size() != 1) requests::invalid();
-  const int version = version_tenths(*text);
+  if (!pi) requests::invalid();
+  // version, an optional space around "=", the value in either quote.
+  std::string_view data = pi->data;
+  auto skip_space = [&] {
+    while (!data.empty() && std::isspace(static_cast<unsigned char>(data.front()))) data.remove_prefix(1);
+  };
+  if (data.substr(0, 7) != "version") requests::invalid();
+  data.remove_prefix(7);
+  skip_space();
+  if (data.empty() || data.front() != '=') requests::invalid();
+  data.remove_prefix(1);
+  skip_space();
+  if (data.empty() || (data.front() != '"' && data.front() != '\'')) requests::invalid();
+  const size_t close = data.find(data.front(), 1);
+  if (close == std::string_view::npos) requests::invalid();
+  const std::string text(data.substr(1, close - 1));
+  data.remove_prefix(close + 1);
+  skip_space();
+  if (!data.empty()) requests::invalid();
+  const int version = version_tenths(text);
   for (const std::string& s : requests::supported_versions(settings))
     if (version >= 0 && version_tenths(s) == version) return version;
   requests::invalid();
@@ -202,7 +216,7 @@ bool is_error(const xml::Element& rs) {
 std::string process_request_document(Session& session, const std::string& document) {
   xml::Document doc;
   try {
-    doc = xml::parse_document(document);
+    doc = xml::parse_text_document(document);
   } catch (const xml::ParseError&) {
     requests::invalid();
   }

@@ -36,11 +36,12 @@ struct Session {
 };
 
 /// Answers one request document the way QuickBooks does: the whole reply
-/// document text. A document that is not well-formed, names a request the
-/// stand-in does not serve, or breaks the element order of a request throws
-/// StandInError(kParseError); qbXML errors of a request are statuses in the
-/// reply. Status faults of the company file are applied here; HRESULT faults
-/// by the caller (processor.cpp).
+/// document text. The document is Unicode text, as UTF-8 (a request comes as
+/// a BSTR): the encoding its declaration names is not applied. A document
+/// that is not well-formed, names a request the stand-in does not serve, or
+/// breaks the element order of a request throws StandInError(kParseError);
+/// qbXML errors of a request are statuses in the reply. Status faults of the
+/// company file are applied here; HRESULT faults by the caller (processor.cpp).
 std::string process_request_document(Session& session, const std::string& document);
 
 }  // namespace qbstandin

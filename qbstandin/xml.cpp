@@ -7,8 +7,11 @@
 // second pass. No DTD is ever read: a DOCTYPE stops the parse at once, before
 // its internal subset, and nothing is fetched from anywhere. White space
 // between elements is dropped; an element's text is kept only when it has no
-// children. Writing stays here: replies follow QuickBooks' layout to the
-// byte, which no library writer produces.
+// children. A request is Unicode text already (it comes as a BSTR), so the
+// encoding its declaration names is not applied to it again; a fixture is a
+// file's bytes, read in the encoding its byte order mark or declaration
+// names. Writing stays here: replies follow QuickBooks' layout to the byte,
+// which no library writer produces.
 
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
@@ -131,18 +134,117 @@ struct ContextFree {
 };
 
 // One parser context per thread, kept: making one costs more than reading a
-// stored record.
+// stored record. Its name dictionary outlives every reset, so a context that
+// has been sent more names than qbXML has is dropped after its document:
+// otherwise a session's memory would grow with every new name it is sent,
+// until the dictionary's cap refuses every document.
+constexpr size_t kKeptNames = 2000;
+
+thread_local std::unique_ptr<xmlParserCtxt, ContextFree> t_kept;
+
 xmlParserCtxtPtr context() {
   static std::once_flag initialised;
   std::call_once(initialised, [] { xmlInitParser(); });
-  thread_local std::unique_ptr<xmlParserCtxt, ContextFree> kept;
-  if (!kept) {
-    kept.reset(xmlNewParserCtxt());
-    if (!kept) throw std::bad_alloc();
+  if (!t_kept) {
+    t_kept.reset(xmlNewParserCtxt());
+    if (!t_kept) throw std::bad_alloc();
     static const xmlSAXHandler handler = make_handler();
-    std::memcpy(kept->sax, &handler, sizeof handler);
+    std::memcpy(t_kept->sax, &handler, sizeof handler);
   }
-  return kept.get();
+  return t_kept.get();
+}
+
+// libxml2 2.9 checks each attribute of a start tag against all before it,
+// so 200,000 of them take most of a minute; no qbXML element has more than
+// a handful. The count is taken first, in one pass over the markup: `=`
+// outside quotes inside a start tag.
+constexpr size_t kMaxAttributes = 64;
+
+// The text as code units: Wide 0 bytes, 1 UTF-16 little-endian, 2 big-endian.
+template <int Wide>
+struct Units {
+  const unsigned char* p;
+  size_t n;
+
+  uint32_t operator[](size_t i) const {
+    if constexpr (Wide == 0) return p[i];
+    if constexpr (Wide == 1) return p[2 * i] | p[2 * i + 1] << 8;
+    return p[2 * i] << 8 | p[2 * i + 1];
+  }
+  // The first unit c at or after i, or n.
+  size_t find(uint32_t c, size_t i) const {
+    if constexpr (Wide == 0) {
+      const void* at = i < n ? std::memchr(p + i, static_cast<int>(c), n - i) : nullptr;
+      return at ? static_cast<size_t>(static_cast<const unsigned char*>(at) - p) : n;
+    }
+    while (i < n && (*this)[i] != c) ++i;
+    return i;
+  }
+  bool starts(size_t i, const char* s) const {
+    for (; *s; ++s, ++i)
+      if (i >= n || (*this)[i] != static_cast<unsigned char>(*s)) return false;
+    return true;
+  }
+  // The unit after the first `end` at or after i, or n.
+  size_t past(size_t i, const char* end) const {
+    for (i = find(static_cast<unsigned char>(end[0]), i); i < n && !starts(i, end);)
+      i = find(static_cast<unsigned char>(end[0]), i + 1);
+    return i < n ? i + std::strlen(end) : n;
+  }
+};
+
+// Where the first start tag with too many attributes begins, or npos.
+template <int Wide>
+size_t crowded_tag(const Units<Wide>& u) {
+  for (size_t i = u.find('<', 0); i < u.n; i = u.find('<', i)) {
+    const uint32_t next = i + 1 < u.n ? u[i + 1] : 0;
+    if (u.starts(i, "<!--")) {
+      i = u.past(i + 4, "-->");
+    } else if (u.starts(i, "<![CDATA[")) {
+      i = u.past(i + 9, "]]>");
+    } else if (next == '?') {
+      i = u.past(i + 2, "?>");
+    } else if (next == '!' || next == '/') {
+      i += 2;
+    } else {
+      const size_t tag = i;
+      size_t count = 0;
+      for (++i; i < u.n; ++i) {
+        const uint32_t c = u[i];
+        if (c == '"' || c == '\'') {
+          i = u.find(c, i + 1);
+        } else if (c == '=') {
+          if (++count > kMaxAttributes) return tag;
+        } else if (c == '>' || c == '<') {
+          break;
+        }
+      }
+    }
+  }
+  return std::string::npos;
+}
+
+void check_attribute_counts(const std::string& text, bool bytes) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const size_t size = text.size();
+  // Bytes in UTF-16 (by its byte order mark or its first character) are
+  // read in code units; every other encoding libxml2 reads keeps ASCII.
+  int wide = 0;
+  if (bytes && size >= 2) {
+    if ((p[0] == 0xFF && p[1] == 0xFE) || (size >= 4 && p[0] == '<' && !p[1] && p[2] && !p[3])) wide = 1;
+    if ((p[0] == 0xFE && p[1] == 0xFF) || (size >= 4 && !p[0] && p[1] == '<' && !p[2] && p[3])) wide = 2;
+  }
+  auto check = [](const auto& u) {
+    const size_t at = crowded_tag(u);
+    if (at == std::string::npos) return;
+    size_t line = 1;
+    for (size_t i = u.find('\n', 0); i < at; i = u.find('\n', i + 1)) ++line;
+    throw ParseError("line " + std::to_string(line) + ": an element with more than " + std::to_string(kMaxAttributes) +
+                     " attributes");
+  };
+  if (wide == 0) check(Units<0>{p, size});
+  if (wide == 1) check(Units<1>{p, size / 2});
+  if (wide == 2) check(Units<2>{p, size / 2});
 }
 
 // NOENT only makes the predefined entities and character references in
@@ -150,17 +252,30 @@ xmlParserCtxtPtr context() {
 // other entities. NONET: nothing is ever fetched.
 constexpr int kOptions = XML_PARSE_NOENT | XML_PARSE_NONET;
 
-Document parse(const std::string& text) {
+enum class Input {
+  bytes,   // a file's bytes, in the encoding its byte order mark or declaration names (UTF-8 without either)
+  text,    // Unicode text already, as UTF-8: a declared encoding is not applied again
+  record,  // a stored record: text, which passed as part of a document or was written here
+};
+
+Document parse(const std::string& text, Input kind) {
   if (text.empty()) throw ParseError("line 1, column 1: no root element");
   if (text.size() > static_cast<size_t>(INT32_MAX)) throw ParseError("the document is too large");
+  const bool bytes = kind == Input::bytes;
+  // Records are read far more often than anything else, and were counted.
+  if (kind != Input::record) check_attribute_counts(text, bytes);
   thread_local std::vector<Element*> open;  // kept for its room
   open.clear();
   Builder b{{}, false, open, {}, nullptr};
   t_builder = &b;
-  struct Reset {
-    ~Reset() { t_builder = nullptr; }
-  } reset;
   xmlParserCtxtPtr ctxt = context();
+  struct Reset {
+    xmlParserCtxtPtr ctxt;
+    ~Reset() {
+      t_builder = nullptr;
+      if (!ctxt->dict || xmlDictSize(ctxt->dict) > static_cast<int>(kKeptNames)) t_kept.reset();
+    }
+  } reset{ctxt};
   b.ctxt = ctxt;
   xmlCtxtReset(ctxt);
   xmlParserInputBufferPtr input =
@@ -168,14 +283,18 @@ Document parse(const std::string& text) {
   if (!input) throw std::bad_alloc();
   // The whole text is in the buffer: without a read callback the parser
   // knows there is nothing more to read, instead of asking at every step.
-  input->readcallback = nullptr;
+  // Bytes keep it: after a switch of encoding libxml2 converts the rest of
+  // the input only as it reads more through it.
+  if (!bytes) input->readcallback = nullptr;
   xmlParserInputPtr stream = xmlNewIOInputStream(ctxt, input, XML_CHAR_ENCODING_NONE);
   if (!stream) {
     xmlFreeParserInputBuffer(input);
     throw std::bad_alloc();
   }
   inputPush(ctxt, stream);
-  xmlCtxtUseOptions(ctxt, kOptions);
+  // Options only ever add to the context's; this one must also go.
+  ctxt->options &= ~XML_PARSE_IGNORE_ENC;
+  xmlCtxtUseOptions(ctxt, bytes ? kOptions : kOptions | XML_PARSE_IGNORE_ENC);
   xmlParseDocument(ctxt);
   if (ctxt->myDoc) {  // never built: the events build ours
     xmlFreeDoc(ctxt->myDoc);
@@ -184,6 +303,12 @@ Document parse(const std::string& text) {
   const bool well_formed = ctxt->wellFormed != 0;
   if (!b.error.empty()) throw ParseError(b.error);
   if (!well_formed || !b.have_root || !b.open.empty()) throw ParseError("the document is not well-formed");
+  // libxml2 takes a NUL character for the end of the input: whatever follows
+  // it is text after the root element all the same.
+  const xmlParserInputPtr in = ctxt->input;
+  if (in && (in->cur < in->end || (in->buf && in->buf->raw && xmlBufUse(in->buf->raw) > 0)))
+    throw ParseError("line " + std::to_string(in->line) + ", column " + std::to_string(in->col) +
+                     ": Extra content at the end of the document");
   // The declaration is the parser's own business, not an instruction; the
   // tree keeps it at the head of the prolog all the same.
   std::string_view rest = text;
@@ -303,10 +428,14 @@ size_t Element::remove_children(std::string_view child_name) {
   return before - children.size();
 }
 
-Document parse_document(const std::string& text) { return parse(text); }
+Document parse_document(const std::string& bytes) { return parse(bytes, Input::bytes); }
+
+Document parse_text_document(const std::string& utf8) { return parse(utf8, Input::text); }
+
+size_t kept_names() { return t_kept && t_kept->dict ? static_cast<size_t>(xmlDictSize(t_kept->dict)) : 0; }
 
 Element parse_element(const std::string& text) {
-  Document doc = parse(text);
+  Document doc = parse(text, Input::record);
   if (!doc.prolog.empty()) throw ParseError("a stored record carries no prolog");
   return std::move(doc.root);
 }

@@ -54,12 +54,24 @@ struct Document {
   Element root;
 };
 
-/// Parses a whole document. Throws ParseError when it is not well-formed, has
-/// no root element, a DOCTYPE (never loaded: replies and requests carry none),
-/// or text after the root element.
-Document parse_document(const std::string& text);
-/// Parses one element (a stored record text); same rules, no prolog expected.
+/// Parses a whole document given as a file's bytes (a fixture), in the
+/// encoding its byte order mark or declaration names, UTF-8 without either.
+/// Throws ParseError when it is not well-formed, has no root element, a
+/// DOCTYPE (never loaded: replies and requests carry none), text after the
+/// root element, or an element with more attributes than qbXML ever uses.
+Document parse_document(const std::string& bytes);
+/// Parses a whole document that is Unicode text already, held as UTF-8 (a
+/// request, which comes as a BSTR): an encoding its declaration names is not
+/// applied again. Same rules otherwise.
+Document parse_text_document(const std::string& utf8);
+/// Parses one element (a stored record text, UTF-8); same rules, no prolog
+/// expected, and no count of attributes (a record was counted with the
+/// document it came in, or was written here).
 Element parse_element(const std::string& text);
+
+/// How many names (of elements, attributes, instructions) the reader of this
+/// thread holds on to for the documents still to come; for tests.
+size_t kept_names();
 
 /// Escapes &, <, >, " and ' for text, and a carriage return as a character
 /// reference (written raw it would be read back as a line feed).

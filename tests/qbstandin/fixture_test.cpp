@@ -120,6 +120,81 @@ TEST_F(Fixtures, RefusalsNameTheRecordAndFieldAndLeaveNoFile) {
   }
 }
 
+// The fixture's UTF-8 text in another encoding: "ISO-8859-1" and
+// "windows-1252" (code points it holds below 256, and the euro sign),
+// "UTF-16LE" and "UTF-16BE" (with a byte order mark); UTF-8 as it is.
+std::string encoded(const std::string& utf8, const std::string& encoding) {
+  std::u32string points;
+  for (size_t i = 0; i < utf8.size();) {
+    const auto c = static_cast<unsigned char>(utf8[i]);
+    const int more = c < 0x80 ? 0 : c < 0xE0 ? 1 : c < 0xF0 ? 2 : 3;
+    char32_t cp = more ? c & (0x3F >> more) : c;
+    for (int k = 1; k <= more; ++k) cp = cp << 6 | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+    points += cp;
+    i += more + 1;
+  }
+  std::string out;
+  if (encoding == "UTF-16LE" || encoding == "UTF-16BE") {
+    const bool le = encoding == "UTF-16LE";
+    auto unit = [&](unsigned u) {
+      out += static_cast<char>(le ? u & 0xFF : u >> 8);
+      out += static_cast<char>(le ? u >> 8 : u & 0xFF);
+    };
+    unit(0xFEFF);
+    for (char32_t cp : points) unit(static_cast<unsigned>(cp));  // nothing here beyond the first plane
+    return out;
+  }
+  if (encoding != "ISO-8859-1" && encoding != "windows-1252") return utf8;
+  for (char32_t cp : points) out += static_cast<char>(cp == 0x20AC ? 0x80 : cp);
+  return out;
+}
+
+// A fixture is read in the encoding its declaration (or byte order mark)
+// names, however long it is.
+TEST_F(Fixtures, ReadsTheEncodingItsDeclarationNames) {
+  struct {
+    const char* declared;  // the declaration's encoding; null: no declaration
+    const char* bytes;     // how the text is written
+    const char* name;      // an item name it holds
+  } const cases[] = {
+      {nullptr, "UTF-8", "Caf\xC3\xA9 \xE2\x82\xAC"},
+      {"UTF-8", "UTF-8", "Caf\xC3\xA9 \xE2\x82\xAC"},
+      {"ISO-8859-1", "ISO-8859-1", "Caf\xC3\xA9 \xC3\xBF"},
+      {"windows-1252", "windows-1252", "Caf\xC3\xA9 \xE2\x82\xAC"},
+      {"US-ASCII", "UTF-8", "Cafe"},
+      {"UTF-16", "UTF-16LE", "Caf\xC3\xA9 \xE2\x82\xAC"},
+      {"UTF-16", "UTF-16BE", "Caf\xC3\xA9 \xE2\x82\xAC"},
+      {nullptr, "UTF-16LE", "Caf\xC3\xA9 \xE2\x82\xAC"},
+  };
+  for (const auto& c : cases) {
+    for (const int items : {1, 30}) {  // 30 items: about 1.5 KB
+      SCOPED_TRACE(std::string(c.declared ? c.declared : "no declaration") + " as " + c.bytes + ", " +
+                   std::to_string(items) + " items");
+      std::string text = c.declared ? std::string("<?xml version=\"1.0\" encoding=\"") + c.declared + "\"?>\n" : "";
+      text += "<Company>\n";
+      for (int i = 0; i < items; ++i)
+        text +=
+            std::string("<ItemInventoryRet><Name>") + c.name + " " + std::to_string(i) + "</Name></ItemInventoryRet>\n";
+      text += "</Company>\n";
+      std::filesystem::remove(out);
+      ASSERT_NO_THROW(qbstandin::create_company_from_fixture(encoded(text, c.bytes), out));
+      const auto records = CompanyFile(out).records("ItemInventory");
+      ASSERT_EQ(static_cast<size_t>(items), records.size());
+      EXPECT_EQ(std::string(c.name) + " " + std::to_string(items - 1), records.back().full_name);
+    }
+  }
+  // Bytes the declared encoding does not have are refused all the same.
+  std::filesystem::remove(out);
+  EXPECT_THROW(qbstandin::create_company_from_fixture("<?xml version=\"1.0\" encoding=\"US-ASCII\"?><Company>"
+                                                      "<ItemInventoryRet><Name>Caf\xE9</Name></ItemInventoryRet>"
+                                                      "</Company>",
+                                                      out),
+               qbstandin::StandInError);
+  EXPECT_THROW(qbstandin::create_company_from_fixture("<?xml version=\"1.0\" encoding=\"UTF-16\"?><Company/>", out),
+               qbstandin::StandInError);
+  EXPECT_FALSE(std::filesystem::exists(out));
+}
+
 TEST_F(Fixtures, NeverOverwritesACompanyFile) {
   testenv::write_file(out, "precious");
   EXPECT_THROW(qbstandin::create_company_from_fixture("<Company/>", out), qbstandin::StandInError);

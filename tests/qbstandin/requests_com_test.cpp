@@ -96,6 +96,21 @@ TEST_F(ComSession, NewValueMovesItsDayAndLaterDaysUntilDeleted) {
   for (const auto& [day, value] : before) EXPECT_EQ(value, value_on(day, "Hardware:Bolt")) << day;
 }
 
+// A request comes as a BSTR, Unicode already: whatever encoding its
+// declaration names, its text is read once, as it is.
+TEST_F(ComSession, RequestTextIsReadAsItComes) {
+  for (const char* encoding : {"ISO-8859-1", "UTF-16"}) {
+    SCOPED_TRACE(encoding);
+    const std::string doc = std::string("<?xml version=\"1.0\" encoding=\"") + encoding +
+                            "\"?><?qbxml version=\"13.0\"?><QBXML><QBXMLMsgsRq onError=\"stopOnError\">"
+                            "<HostQueryRq requestID=\"x\xC3\xA9\"></HostQueryRq></QBXMLMsgsRq></QBXML>";
+    com::Bstr out;
+    ASSERT_EQ(S_OK, rp->ProcessRequest(ticket.get(), com::Bstr(doc).get(), out.out()));
+    const Element rs = qbstandin::xml::parse_document(out.text()).root.children.at(0).children.at(0);
+    EXPECT_EQ("x\xC3\xA9", *rs.attribute("requestID"));
+  }
+}
+
 TEST_F(ComSession, ProgramsQueriesAnswerOverCom) {
   struct {
     const char* request;

@@ -336,6 +336,9 @@ TEST_F(SmallCompany, InvalidDocumentsFailTheWholeCall) {
   const std::string set = "<QBXML><QBXMLMsgsRq onError=\"stopOnError\">";
   const std::string end = "</QBXMLMsgsRq></QBXML>";
   const std::string v13 = "<?xml version=\"1.0\"?><?qbxml version=\"13.0\"?>";
+  std::string many_attributes;
+  for (int i = 0; i < 200000; ++i) many_attributes += " a" + std::to_string(i) + "=\"\"";
+  // clang-format off
   struct {
     const char* what;
     std::string document;
@@ -359,6 +362,14 @@ TEST_F(SmallCompany, InvalidDocumentsFailTheWholeCall) {
       {"no qbxml version", "<?xml version=\"1.0\"?>" + set + "<HostQueryRq></HostQueryRq>" + end},
       {"unsupported version", "<?xml version=\"1.0\"?><?qbxml version=\"7.0\"?>" + set +
                                   "<HostQueryRq></HostQueryRq>" + end},
+      // the instruction's text is taken as written, and there is one
+      {"version by character reference", "<?xml version=\"1.0\"?><?qbxml version=\"&#49;3.0\"?>" + set +
+                                             "<HostQueryRq></HostQueryRq>" + end},
+      {"two qbxml instructions", "<?xml version=\"1.0\"?><?qbxml version=\"7.0\"?><?qbxml version=\"13.0\"?>" +
+                                     set + "<HostQueryRq></HostQueryRq>" + end},
+      {"text after the root behind a NUL", v13 + set + "<HostQueryRq></HostQueryRq>" + end + std::string(1, '\0') +
+                                               "garbage<<<"},
+      {"an element of 200,000 attributes", v13 + set + "<HostQueryRq" + many_attributes + "></HostQueryRq>" + end},
       {"version of many digits", "<?xml version=\"1.0\"?><?qbxml version=\"99999999999999999999.0\"?>" + set +
                                      "<HostQueryRq></HostQueryRq>" + end},
       {"no onError", v13 + "<QBXML><QBXMLMsgsRq><HostQueryRq></HostQueryRq>" + end},
@@ -384,6 +395,7 @@ TEST_F(SmallCompany, InvalidDocumentsFailTheWholeCall) {
       {"MaxReturned beyond INTTYPE", v13 + set + "<ItemInventoryQueryRq><MaxReturned>2147483648</MaxReturned>"
                                                  "</ItemInventoryQueryRq>" + end},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     try {
@@ -402,6 +414,38 @@ TEST_F(SmallCompany, InvalidDocumentsFailTheWholeCall) {
   } catch (const qbstandin::StandInError& e) {
     EXPECT_EQ(static_cast<int32_t>(0x80040413), e.hresult());
   }
+}
+
+// A request is Unicode text already (it comes as a BSTR): the encoding its
+// declaration names is not applied to it again, however long it is.
+TEST_F(SmallCompany, DeclaredEncodingIsNotAppliedToRequestText) {
+  for (const char* encoding : {"UTF-8", "ISO-8859-1", "windows-1252", "US-ASCII", "UTF-16"}) {
+    for (const int requests : {1, 20}) {
+      SCOPED_TRACE(std::string(encoding) + ", " + std::to_string(requests) + " requests");
+      std::string body;
+      for (int i = 0; i < requests; ++i) body += "<HostQueryRq requestID=\"x\xC3\xA9\"></HostQueryRq>";
+      const std::string reply = qbstandin::process_request_document(
+          company.session(), std::string("<?xml version=\"1.0\" encoding=\"") + encoding +
+                                 "\"?><?qbxml version=\"13.0\"?><QBXML><QBXMLMsgsRq onError=\"stopOnError\">" + body +
+                                 "</QBXMLMsgsRq></QBXML>");
+      const Element set = qbstandin::xml::parse_document(reply).root.children.at(0);
+      ASSERT_EQ(static_cast<size_t>(requests), set.children.size());
+      EXPECT_EQ("x\xC3\xA9", attr(set.children.back(), "requestID"));
+    }
+  }
+}
+
+// The memory of a session does not grow with what it has been sent: after
+// 20,000 distinct names in refused requests the reader holds on to no more
+// than a few thousand, and a request is still answered.
+TEST_F(SmallCompany, NamesOfEarlierRequestsAreNotKept) {
+  for (int round = 0; round < 20; ++round) {
+    std::string body;
+    for (int n = 0; n < 1000; ++n) body += "<R" + std::to_string(round) + "N" + std::to_string(n) + "/>";
+    EXPECT_THROW(company.send_text(body), qbstandin::StandInError);
+    EXPECT_LT(qbstandin::xml::kept_names(), 5000u) << round;
+  }
+  EXPECT_EQ("0", attr(company.send("<ItemInventoryQueryRq requestID=\"items\"/>"), "statusCode"));
 }
 
 // The largest values the schema and the books take are answered, not refused.

@@ -86,6 +86,60 @@ TEST(StandInXml, RefusesWhatIsNotWellFormed) {
   }
 }
 
+// libxml2 stops at a NUL as at the end of its input: what follows is text
+// after the root element all the same, by either road.
+TEST(StandInXml, ANulHidesNothingAfterTheRoot) {
+  const std::string nul(1, '\0');
+  const std::string cases[] = {
+      "<A></A>" + nul + "garbage<<<",
+      "<A/>" + nul,
+      "<A>x" + nul + "</A>",
+      "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><A/>" + nul + "garbage<<<",
+  };
+  for (const std::string& c : cases) {
+    SCOPED_TRACE(c);
+    EXPECT_THROW(parse_document(c), ParseError);
+    EXPECT_THROW(parse_text_document(c), ParseError);
+  }
+  EXPECT_NO_THROW(parse_document("<A/>\n \t\n"));  // white space after the root is no text
+  EXPECT_NO_THROW(parse_text_document("<A/>\n \t\n"));
+}
+
+// An element with more attributes than any qbXML element has is refused
+// before libxml2 compares them pair by pair; a `=` anywhere but between
+// attributes does not count.
+TEST(StandInXml, RefusesMoreAttributesThanQbxmlHas) {
+  auto element = [](int attributes) {
+    std::string e = "<A>\n<B";
+    for (int i = 0; i < attributes; ++i) e += " a" + std::to_string(i) + (i % 2 ? "='x=>'" : "=\"=y=\"");
+    const std::string equals(100, '=');
+    return e + "/>" + equals + "<!--" + equals + "--><![CDATA[" + equals + "]]><?pi " + equals + "?><C" + " c = 'v'>" +
+           equals + "</C></A>";
+  };
+  auto utf16 = [](const std::string& ascii) {
+    std::string out = "\xFF\xFE";
+    for (char c : ascii) out += {c, '\0'};
+    return out;
+  };
+  const Element read = parse_document(element(64)).root;
+  EXPECT_EQ(64u, read.children.at(0).attributes.size());
+  EXPECT_EQ("=y=", read.children.at(0).attributes.at(0).second);
+  EXPECT_NO_THROW(parse_text_document(element(64)));
+  EXPECT_NO_THROW(parse_document(utf16(element(64))));
+  for (const int attributes : {65, 200000}) {
+    SCOPED_TRACE(attributes);
+    for (const std::string& bytes : {element(attributes), utf16(element(attributes))}) {
+      try {
+        parse_document(bytes);
+        ADD_FAILURE() << "accepted";
+      } catch (const ParseError& e) {
+        EXPECT_EQ("line 2: an element with more than 64 attributes", std::string(e.what()));
+      }
+    }
+    EXPECT_THROW(parse_text_document(element(attributes)), ParseError);
+  }
+}
+
 TEST(StandInXml, ParseErrorSaysWhere) {
   try {
     parse_document("<A>\n<B>\n</C></A>");
