@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <algorithm>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -58,24 +59,50 @@ Result run(const std::vector<std::string>& args, bool no_input = false) {
 // seconds to start a program; a wait that succeeds returns at once.
 constexpr int kPolls = 1200;
 
+// The tmux server of one test, on a socket in the test's own home (a test
+// sets HOME first): it and its socket go with the test, so that no run of
+// the tests leaves a dead socket behind.
 class Tmux {
  public:
-  Tmux() : socket_("quarnel-ui-test-" + std::to_string(getpid())) {}
-  ~Tmux() { run({"tmux", "-L", socket_, "kill-server"}); }
+  Tmux() : socket_(std::string(std::getenv("HOME")) + "/tmux.socket") {}
+  ~Tmux() {
+    run({"tmux", "-S", socket_, "kill-server"});
+    unlink(socket_.c_str());  // tmux leaves it, dead, when its server ends
+  }
+  /// The socket the running server listens on, as tmux itself reports it.
+  std::string server_socket() {
+    std::string path = run({"tmux", "-S", socket_, "display-message", "-p", "#{socket_path}"}).out;
+    while (!path.empty() && path.back() == '\n') path.pop_back();
+    return path;
+  }
 
   bool start(const std::string& program, int cols = 100, int rows = 40, const std::string& folder = ".",
              const std::string& path = "") {
-    std::vector<std::string> args{"tmux", "-L", socket_, "-f", "/dev/null", "new-session", "-d", "-s", "demo",
-                                  "-x", std::to_string(cols), "-y", std::to_string(rows), "-c", folder,
-                                  "env", "TERM=screen"};
+    std::vector<std::string> args{"tmux",
+                                  "-S",
+                                  socket_,
+                                  "-f",
+                                  "/dev/null",
+                                  "new-session",
+                                  "-d",
+                                  "-s",
+                                  "demo",
+                                  "-x",
+                                  std::to_string(cols),
+                                  "-y",
+                                  std::to_string(rows),
+                                  "-c",
+                                  folder,
+                                  "env",
+                                  "TERM=screen"};
     if (!path.empty()) args.push_back("PATH=" + path);
     args.push_back(program);
     return run(args).status == 0;
   }
-  void keys(const std::string& key) { run({"tmux", "-L", socket_, "send-keys", "-t", "demo", key}); }
-  void literal(const std::string& text) { run({"tmux", "-L", socket_, "send-keys", "-t", "demo", "-l", text}); }
-  std::string screen() { return run({"tmux", "-L", socket_, "capture-pane", "-p", "-t", "demo"}).out; }
-  bool alive() { return run({"tmux", "-L", socket_, "has-session", "-t", "demo"}).status == 0; }
+  void keys(const std::string& key) { run({"tmux", "-S", socket_, "send-keys", "-t", "demo", key}); }
+  void literal(const std::string& text) { run({"tmux", "-S", socket_, "send-keys", "-t", "demo", "-l", text}); }
+  std::string screen() { return run({"tmux", "-S", socket_, "capture-pane", "-p", "-t", "demo"}).out; }
+  bool alive() { return run({"tmux", "-S", socket_, "has-session", "-t", "demo"}).status == 0; }
 
   /// The screen once it shows the text and has stopped changing (a capture
   /// taken in the middle of a repaint can hold the text but not yet the rest
@@ -217,6 +244,11 @@ TEST(UiTerminal, DemoDialogDrawsTakesKeysAndMovesTheBusyBar) {
   tmux.keys("BTab");
   tmux.literal("12312011");
   EXPECT_FALSE(tmux.wait_for("12/31/2011").empty()) << tmux.screen();
+  // A typed date that is no day is refused whole, and the dialog says why.
+  tmux.literal("02302024");
+  screen = tmux.wait_for("not a date: 02/30/2024");
+  EXPECT_FALSE(screen.empty()) << tmux.screen();
+  EXPECT_NE(std::string::npos, screen.find("12/31/2011")) << screen;
 
   // Escape ends the dialog and with it the program.
   tmux.keys("Escape");
@@ -248,6 +280,21 @@ TEST(UiTerminal, DialogWiderThanTheScreenMovesToShowTheFocus) {
   tmux.keys("BTab");
   EXPECT_FALSE(tmux.wait_for("Up To Date :").empty()) << tmux.screen();
   tmux.keys("Escape");
+}
+
+TEST(UiTerminal, ATestsTmuxServerGoesWithItsSocket) {
+  if (run({"tmux", "-V"}).status != 0) GTEST_SKIP() << "tmux is not installed";
+  testenv::ScopedEnv env;
+  std::string socket;
+  {
+    Tmux tmux;
+    ASSERT_TRUE(tmux.start(UI_TERMINAL_DEMO));
+    ASSERT_FALSE(tmux.wait_for("06/30/2010").empty()) << tmux.screen();
+    socket = tmux.server_socket();
+    ASSERT_FALSE(socket.empty());
+    EXPECT_TRUE(std::filesystem::exists(socket)) << socket;
+  }
+  EXPECT_FALSE(std::filesystem::exists(socket)) << socket;
 }
 
 TEST(UiTerminal, WithoutATerminalTheProgramSaysSoAndFails) {
@@ -469,6 +516,187 @@ TEST(UiTerminal, HelpOpensTheTutorialAndTheManualWithTheDesktopsOpener) {
   EXPECT_FALSE(screen.empty()) << tmux.screen();
   tmux.keys("Enter");
   EXPECT_FALSE(tmux.wait_for("No QuickBooks file is opened.").empty()) << tmux.screen();
+  tmux.keys("Escape");
+  EXPECT_TRUE(ends(tmux)) << tmux.screen();
+
+  // An opener that cannot show the file (xdg-open without a desktop ends
+  // with status 3): the shell says so with what the opener said.
+  const std::string failing = env.path("failing-opener");
+  std::filesystem::create_directories(failing);
+  testenv::write_file(failing + "/xdg-open",
+                      "#!/bin/sh\necho \"xdg-open: no method available for opening '$1'\" >&2\nexit 3\n");
+  std::filesystem::permissions(failing + "/xdg-open", std::filesystem::perms::owner_all);
+  ASSERT_TRUE(tmux.start(bin + "/quarnel", 80, 24, bin, failing));
+  ASSERT_FALSE(tmux.wait_for("Quarnel").empty()) << tmux.screen();
+  tmux.keys("Enter");
+  ASSERT_FALSE(tmux.wait_for("No QuickBooks file is opened.").empty()) << tmux.screen();
+  tmux.keys("F10");
+  tmux.keys("Right");
+  tmux.keys("Enter");  // Help, User Manual
+  ASSERT_FALSE(tmux.wait_for("The user manual will be displayed in the Adobe Reader").empty()) << tmux.screen();
+  tmux.keys("Enter");
+  screen = tmux.wait_for("no method available for opening 'manual.pdf'");
+  ASSERT_FALSE(screen.empty()) << tmux.screen();
+  EXPECT_NE(std::string::npos, screen.find("Cannot open 'manual.pdf'")) << screen;
+  EXPECT_NE(std::string::npos, screen.find("status 3")) << screen;
+  tmux.keys("Enter");
+  EXPECT_FALSE(tmux.wait_for("No QuickBooks file is opened.").empty()) << tmux.screen();
+  tmux.keys("Escape");
+  EXPECT_TRUE(ends(tmux)) << tmux.screen();
+}
+
+// The characters of a screen line in columns [from, to).
+std::string columns(const std::string& line, int from, int to) {
+  std::string out;
+  int col = -1;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    if ((static_cast<unsigned char>(line[i]) & 0xC0) != 0x80) ++col;
+    if (col >= from && col < to) out += line[i];
+  }
+  return out;
+}
+
+std::vector<std::string> screen_lines(const std::string& screen) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = screen.find('\n', start)) != std::string::npos; start = end + 1) {
+    lines.push_back(screen.substr(start, end - start));
+  }
+  lines.push_back(screen.substr(start));
+  return lines;
+}
+
+std::string trimmed(std::string text) {
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  std::size_t first = text.find_first_not_of(' ');
+  return first == std::string::npos ? "" : text.substr(first);
+}
+
+// The text inside the "Status" group box as shown, a line a row, and
+// whether it marks more below.
+struct StatusRows {
+  std::vector<std::string> rows;
+  bool more = false;
+};
+
+StatusRows status_rows(const std::string& screen) {
+  StatusRows out;
+  Place top = find_text(screen, "\u250c Status ");
+  if (top.row < 0) return out;
+  std::vector<std::string> lines = screen_lines(screen);
+  int right = find_text(lines[static_cast<std::size_t>(top.row)], "\u2510").col;
+  for (std::size_t r = static_cast<std::size_t>(top.row) + 1; r < lines.size(); ++r) {
+    const std::string& line = lines[r];
+    if (columns(line, top.col, top.col + 1) == "\u2514") break;
+    // The marks of more above or below stand on the frame or just inside it.
+    const std::string end = columns(line, right - 2, right);
+    bool inside = end == " v" || end == " ^";
+    out.more = end == " v" || columns(line, right, right + 1) == "v";
+    out.rows.push_back(trimmed(columns(line, top.col + 1, inside ? right - 1 : right)));
+  }
+  // Blank rows at the ends are the box's margin or a break between
+  // paragraphs, which reading the words does not need.
+  while (!out.rows.empty() && out.rows.back().empty()) out.rows.pop_back();
+  while (!out.rows.empty() && out.rows.front().empty()) out.rows.erase(out.rows.begin());
+  return out;
+}
+
+std::string words(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\n' || c == ' ') {
+      if (!out.empty() && out.back() != ' ') out += ' ';
+    } else {
+      out += c;
+    }
+  }
+  return trimmed(out);
+}
+
+// The whole status, paged through with Page Down as far as it goes.
+std::string whole_status(Tmux& tmux, std::string screen) {
+  std::vector<std::string> all;
+  for (int page = 0; page < 20; ++page) {
+    StatusRows shown = status_rows(screen);
+    // Pages overlap: the rows already read are not taken twice.
+    std::size_t overlap = std::min(all.size(), shown.rows.size());
+    while (overlap > 0 &&
+           !std::equal(all.end() - static_cast<std::ptrdiff_t>(overlap), all.end(), shown.rows.begin())) {
+      --overlap;
+    }
+    all.insert(all.end(), shown.rows.begin() + static_cast<std::ptrdiff_t>(overlap), shown.rows.end());
+    if (!shown.more) break;
+    tmux.keys("NPage");
+    std::string next;
+    for (int i = 0; i < kPolls && (next.empty() || next == screen); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      next = tmux.screen();
+    }
+    screen = tmux.wait_for(status_rows(next).rows.empty() ? "" : status_rows(next).rows.front());
+  }
+  std::string text;
+  for (const std::string& row : all) text += row + "\n";
+  return words(text);
+}
+
+// Every line of the longest status of each program can be read at 80x24:
+// the valuation program's for a never-valued file with an assembly in the
+// Pro edition, the removal tool's for a file QuickBooks does not let it open.
+TEST(UiTerminal, At80x24TheLongestStatusOfEachProgramReadsWhole) {
+  if (run({"tmux", "-V"}).status != 0) GTEST_SKIP() << "tmux is not installed";
+  testenv::ScopedEnv env;
+  const std::string bin = PROGRAMS_DIR;
+  const std::string company = env.path("sample.qbw");
+  ASSERT_EQ(0, run({bin + "/qbcompany", "create", SAMPLE_COMPANY, company}).status);
+
+  Tmux tmux;
+  ASSERT_TRUE(tmux.start(bin + "/quarnel", 80, 24, bin));
+  ASSERT_FALSE(tmux.wait_for("Quarnel").empty()) << tmux.screen();
+  tmux.keys("Enter");
+  ASSERT_FALSE(tmux.wait_for("[I Do Not Accept]").empty()) << tmux.screen();
+  tmux.keys("Tab");
+  tmux.keys("Enter");
+  ASSERT_FALSE(tmux.wait_for("for QuickBooks Enterprise Solutions").empty()) << tmux.screen();
+  tmux.keys("Enter");  // the Pro edition, as preselected
+  ASSERT_FALSE(tmux.wait_for("No QuickBooks file is opened.").empty()) << tmux.screen();
+  tmux.keys("Enter");
+  tmux.keys("Enter");
+  ASSERT_FALSE(tmux.wait_for("Files of type:").empty()) << tmux.screen();
+  tmux.literal("~/sample.qbw");
+  tmux.keys("Enter");
+  std::string screen = tmux.wait_for("Harbour Hardware");
+  ASSERT_FALSE(screen.empty()) << tmux.screen();
+  screen = tmux.wait_for("Warning : Assembly items");
+  ASSERT_FALSE(screen.empty()) << tmux.screen();
+  EXPECT_TRUE(frame_whole(screen, "Quarnel")) << screen;
+  EXPECT_EQ(words("Warning : Assembly items are not supported in this edition and no calculation will be performed "
+                  "on them.  You can select to continue with this edition but calculation will only be performed on "
+                  "items other than the assembly item.\n\nFIFO inventory valuation has never been performed on this "
+                  "file. You are required to select a start date before clicking the \"Process\" button to perform "
+                  "the valuation.\n\nIMPORTANT : The valuation will MODIFY your current QuickBooks Company file.  "
+                  "You are recommended to backup before proceeding."),
+            whole_status(tmux, screen));
+  tmux.keys("Escape");
+  EXPECT_TRUE(ends(tmux)) << tmux.screen();
+
+  // QuickBooks refuses the removal tool the file: its longest message.
+  ASSERT_EQ(0, run({bin + "/qbcompany", "fault", company, "request=1", "hresult=0x8004041D"}).status);
+  ASSERT_TRUE(tmux.start(bin + "/strikel", 80, 24, bin));
+  ASSERT_FALSE(tmux.wait_for("No QuickBooks file is opened.").empty()) << tmux.screen();
+  tmux.keys("Tab");
+  tmux.keys("Enter");
+  ASSERT_FALSE(tmux.wait_for("Files of type:").empty()) << tmux.screen();
+  tmux.literal(company);
+  tmux.keys("Enter");
+  screen = tmux.wait_for("File open failed.");
+  ASSERT_FALSE(screen.empty()) << tmux.screen();
+  EXPECT_TRUE(frame_whole(screen, "Remove Quarnel")) << screen;
+  EXPECT_EQ(
+      words(
+          "File open failed. It has the following error :\nFailure in sending XML : Error = 8004041d, This application is not allowed to log into this "
+          "QuickBooks company data file automatically. The QuickBooks administrator can grant permission for "
+          "an automatic login through the Integrated Application preferences."),
+      whole_status(tmux, screen));
   tmux.keys("Escape");
   EXPECT_TRUE(ends(tmux)) << tmux.screen();
 }
