@@ -192,6 +192,7 @@ BOOL CDateTimeCtrl::SetTime(const CTime& timeNew) {
   if (!w) return FALSE;
   w->date = ui::Date{timeNew.GetYear(), timeNew.GetMonth(), timeNew.GetDay(),
                      timeNew.GetHour(), timeNew.GetMinute(), timeNew.GetSecond()};
+  ui::end_date_typing(*w);  // the program's date replaces whatever was being typed
   ui::invalidate(m_hWnd);
   return TRUE;
 }

@@ -8,6 +8,7 @@
 #include "platform/ui/ui.h"
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <clocale>
 #include <cstdlib>
@@ -15,6 +16,8 @@
 #include <deque>
 #include <fcntl.h>
 #include <filesystem>
+#include <string>
+#include <vector>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -45,6 +48,7 @@ class TerminalBackend : public Backend {
 
   void poll_input() override {
     if (!start() || in_box_) return;
+    reap_openers();
     timeout(0);
     for (int ch = getch(); ch != ERR; ch = getch()) pending_.push_back(ch);
     feed();
@@ -63,6 +67,7 @@ class TerminalBackend : public Backend {
 
   bool wait_for_input(std::int64_t timeout_ms) override {
     if (!start()) return false;
+    if (!in_box_) reap_openers();
     refresh();
     if (pending_.empty()) {
       timeout(static_cast<int>(timeout_ms < 0 ? kMaxWaitMs : std::min<std::int64_t>(timeout_ms, kMaxWaitMs)));
@@ -95,6 +100,9 @@ class TerminalBackend : public Backend {
   /// chosen the last time.
   void focus_arrived();
   void menu_key(int ch);
+  /// An opener that has ended with a failure is told to the user, as the
+  /// shell tells that no program could open the file.
+  void reap_openers();
   /// One turn of a box's own loop: timers and posted messages go on, keys
   /// are the box's; returns the key or ERR.
   int box_turn();
@@ -107,6 +115,12 @@ class TerminalBackend : public Backend {
   std::deque<int> pending_;  // keys read and not yet turned into messages
   std::string last_folder_;  // of the last file chosen
   curses::MenuState menu_;
+  struct Opener {
+    pid_t pid;
+    int log;  // its error output, in an unlinked file
+    std::string file;
+  };
+  std::vector<Opener> openers_;  // started and not yet ended
 };
 
 bool TerminalBackend::start() {
@@ -145,11 +159,7 @@ void TerminalBackend::focus_arrived() {
   last_focus_ = focus;
   Window* w = find(focus);
   if (w && w->kind == Kind::DatePicker && (w->date_field != 0 || !w->typed_digits.empty())) {
-    w->date_field = 0;
-    w->typed_digits.clear();
-    w->typing_whole_date = false;
-    w->whole_date_typed = false;
-    w->typed_day = 0;
+    end_date_typing(*w);
     dirty_ = true;
   }
 }
@@ -185,6 +195,10 @@ void TerminalBackend::key(int ch) {
       return;
     }
     if (ch == KEY_DOWN && edit->scroll >= most) return;
+  } else if ((ch == KEY_NPAGE || ch == KEY_PPAGE) && curses::scroll_text_block(active->handle, ch == KEY_NPAGE)) {
+    // Elsewhere they page through a status too long for its place.
+    dirty_ = true;
+    return;
   }
   WPARAM vk = 0;
   LPARAM flags = 0;
@@ -463,25 +477,58 @@ int TerminalBackend::shell_execute(const std::string&, const std::string& file, 
                 file, MB_OK | MB_ICONERROR);
     return SE_ERR_NOASSOC;
   }
-  // Started twice removed, so that no child is left to reap; the file goes
-  // to xdg-open as one argument, never through a shell.
+  // The opener runs on its own, its error output kept aside; the file goes
+  // to xdg-open as one argument, never through a shell. Its end is looked
+  // for while the program takes messages (it may well run on as long as
+  // the viewer it opened).
+  std::string log_name = (fs::temp_directory_path(error) / "quarnel-opener-XXXXXX").string();
+  int log = mkstemp(log_name.data());
+  if (log >= 0) unlink(log_name.c_str());
   pid_t child = fork();
   if (child == 0) {
-    if (fork() == 0) {
-      int null = open("/dev/null", O_RDWR);
-      if (null >= 0) {
-        dup2(null, STDIN_FILENO);
-        dup2(null, STDOUT_FILENO);
-        dup2(null, STDERR_FILENO);
-      }
-      setsid();
-      execlp("xdg-open", "xdg-open", target.c_str(), static_cast<char*>(nullptr));
+    int null = open("/dev/null", O_RDWR);
+    if (null >= 0) {
+      dup2(null, STDIN_FILENO);
+      dup2(null, STDOUT_FILENO);
     }
-    _exit(0);
+    dup2(log >= 0 ? log : null, STDERR_FILENO);
+    setsid();
+    execlp("xdg-open", "xdg-open", target.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
   }
-  if (child < 0) return SE_ERR_NOASSOC;
-  waitpid(child, nullptr, 0);
+  if (child < 0) {
+    if (log >= 0) close(log);
+    return SE_ERR_NOASSOC;
+  }
+  openers_.push_back({child, log, file});
   return 42;
+}
+
+void TerminalBackend::reap_openers() {
+  for (std::size_t i = 0; i < openers_.size();) {
+    int status = 0;
+    if (waitpid(openers_[i].pid, &status, WNOHANG) == 0) {
+      ++i;
+      continue;
+    }
+    Opener done = openers_[i];
+    openers_.erase(openers_.begin() + static_cast<std::ptrdiff_t>(i));
+    std::string said;
+    if (done.log >= 0) {
+      char buffer[2048];
+      ssize_t n = pread(done.log, buffer, sizeof buffer, 0);
+      if (n > 0) said.assign(buffer, static_cast<std::size_t>(n));
+      close(done.log);
+    }
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) continue;
+    while (!said.empty() && std::isspace(static_cast<unsigned char>(said.back()))) said.pop_back();
+    std::string how = WIFEXITED(status) ? "ended with status " + std::to_string(WEXITSTATUS(status))
+                                        : "was stopped by signal " + std::to_string(WTERMSIG(status));
+    message_box(
+        nullptr,
+        "Cannot open '" + done.file + "': the desktop's opener (xdg-open) " + how + (said.empty() ? "." : ":\n" + said),
+        done.file, MB_OK | MB_ICONERROR);
+  }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 
 namespace ui {
@@ -43,9 +44,27 @@ void step_date_field(Window& w, int delta) {
 
 // Digits typed into a field replace it; the field is left for the next one
 // once no further digit could make a valid value (two for month and day,
-// four for the year). A date typed whole from its month replaces the whole
-// date: its day is taken as typed once its year is known (29 February), and
-// the next digit starts a new date at the month.
+// four for the year). A date typed whole from its month takes two digits
+// for its day (or fewer ended by a separator: "2/3/2011"), since which days
+// exist waits for the year, so that "mmddyyyy" reads as the date it spells.
+// It is held back until its year is typed, then taken whole if it is a day
+// the picker can hold and refused whole otherwise (the picker keeps its
+// date and says why): a date picker never holds a day that does not exist
+// nor rolls one over. The next digit starts a new date at the month.
+void finish_whole_date(Window& w, int year) {
+  const bool real = w.typed_month >= 1 && w.typed_month <= 12 && w.typed_day >= 1 &&
+                    w.typed_day <= days_in_month(year, w.typed_month);
+  if (real && year >= kFirstYear && year <= kLastYear) {
+    w.date.year = year;
+    w.date.month = w.typed_month;
+    w.date.day = w.typed_day;
+    return;
+  }
+  char typed[32];
+  std::snprintf(typed, sizeof typed, "%02d/%02d/%04d", w.typed_month, w.typed_day, year);
+  w.refused = std::string(real ? "not a date from 1900 to 3000: " : "not a date: ") + typed;
+}
+
 void type_date_digit(Window& w, char digit) {
   if (w.whole_date_typed) {
     w.whole_date_typed = false;
@@ -54,7 +73,7 @@ void type_date_digit(Window& w, char digit) {
   }
   if (w.date_field == 0 && w.typed_digits.empty()) {
     w.typing_whole_date = true;
-    w.typed_day = 0;
+    w.typed_month = w.typed_day = 0;
   }
   w.typed_digits += digit;
   int value = std::atoi(w.typed_digits.c_str());
@@ -62,25 +81,27 @@ void type_date_digit(Window& w, char digit) {
   bool done = false;
   switch (w.date_field) {
     case 0:
-      if (value >= 1 && value <= 12) d.month = value;
+      if (w.typing_whole_date)
+        w.typed_month = value;
+      else if (value >= 1 && value <= 12)
+        d.month = value;
       done = w.typed_digits.size() >= 2 || value * 10 > 12;
       break;
     case 1: {
-      // Before its year is typed, a day goes by the longest the month can have.
-      int most = w.typing_whole_date ? days_in_month(2000, d.month) : days_in_month(d.year, d.month);
-      if (value >= 1 && value <= most) {
+      int most = days_in_month(d.year, d.month);
+      if (w.typing_whole_date)
+        w.typed_day = value;
+      else if (value >= 1 && value <= most)
         d.day = value;
-        if (w.typing_whole_date) w.typed_day = value;
-      }
-      done = w.typed_digits.size() >= 2 || value * 10 > most;
+      done = w.typed_digits.size() >= 2 || (!w.typing_whole_date && value * 10 > most);
       break;
     }
     default:
       done = w.typed_digits.size() >= 4;
-      if (done && value >= kFirstYear && value <= kLastYear) {
+      if (done && w.typing_whole_date)
+        finish_whole_date(w, value);
+      else if (done && value >= kFirstYear && value <= kLastYear)
         d.year = value;
-        if (w.typing_whole_date && w.typed_day > 0) d.day = w.typed_day;
-      }
       break;
   }
   clamp_day(d);
@@ -91,12 +112,12 @@ void type_date_digit(Window& w, char digit) {
     } else if (w.typing_whole_date) {
       w.whole_date_typed = true;
       w.typing_whole_date = false;
-      w.typed_day = 0;
     }
   }
 }
 
 LRESULT date_picker_key(Window& w, UINT message, WPARAM key) {
+  w.refused.clear();
   if (message == WM_CHAR) {
     if (std::isdigit(static_cast<int>(key))) type_date_digit(w, static_cast<char>(key));
     // A separator ends a field typed short ("2/3/2011"); after a field
@@ -114,10 +135,10 @@ LRESULT date_picker_key(Window& w, UINT message, WPARAM key) {
       case VK_DOWN: step_date_field(w, -1); break;
       default: return 0;
     }
-    w.typed_digits.clear();
-    w.typing_whole_date = false;
-    w.whole_date_typed = false;
-    w.typed_day = 0;
+    // A date begun whole and left unfinished is dropped.
+    const int field = w.date_field;
+    end_date_typing(w);
+    w.date_field = field;
   }
   invalidate(w.handle);
   return 0;
@@ -199,6 +220,15 @@ void command(HWND dialog, int id, HWND control) {
 
 }  // namespace
 
+void end_date_typing(Window& w) {
+  w.date_field = 0;
+  w.typed_digits.clear();
+  w.typing_whole_date = false;
+  w.whole_date_typed = false;
+  w.typed_month = w.typed_day = 0;
+  w.refused.clear();
+}
+
 void click_button(HWND button) {
   Window* b = find(button);
   if (!b || !is_button(b->kind) || !takes_input(button)) return;
@@ -224,6 +254,7 @@ LRESULT default_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
     case WM_SETTEXT:
       w->text = lparam ? reinterpret_cast<const char*>(lparam) : "";
+      w->scroll = 0;  // a new text is read from its start
       invalidate(hwnd);
       return TRUE;
     case WM_GETTEXT: {

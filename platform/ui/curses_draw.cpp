@@ -105,7 +105,8 @@ struct Placed {
   int last_col;   // the last column its content may reach on its last row
   int limit_col;  // the group box's or dialog's last inner column but one
   int limit_row;
-  std::vector<std::string> lines;  // statics: the lines, as wrapped
+  std::vector<std::string> lines;       // statics: the lines shown, as wrapped
+  int first_line = 0, most_scroll = 0;  // a block of text taller than its rows scrolls
 };
 
 bool is_text_control(Kind kind) { return kind == Kind::Static || kind == Kind::RadioButton || kind == Kind::CheckBox; }
@@ -160,6 +161,13 @@ std::vector<Placed> lay_out(const Window& d, const Frame& f) {
       }
     }
   }
+  // Rounding to cells can take a block of text down onto its group box's
+  // frame: it ends above it.
+  for (Placed& p : placed) {
+    if (p.w->kind == Kind::Static && p.cell.row <= p.limit_row && p.cell.bottom() > p.limit_row) {
+      p.cell.rows = p.limit_row - p.cell.row + 1;
+    }
+  }
   auto free_row = [&](const Placed& p, int row) {
     for (const Placed& q : placed) {
       if (&q == &p || q.w->kind == Kind::GroupBox) continue;
@@ -185,6 +193,14 @@ std::vector<Placed> lay_out(const Window& d, const Frame& f) {
       while (block && static_cast<int>(p.lines.size()) > p.cell.rows && p.cell.bottom() < p.limit_row &&
              free_row(p, p.cell.bottom() + 1)) {
         ++p.cell.rows;
+      }
+      // A block still taller shows a page of its lines at a time (Page Up
+      // and Page Down), so that every line of a status can be read.
+      if (block && static_cast<int>(p.lines.size()) > p.cell.rows) {
+        p.most_scroll = static_cast<int>(p.lines.size()) - p.cell.rows;
+        p.first_line = std::clamp(p.w->scroll, 0, p.most_scroll);
+        p.lines.erase(p.lines.begin(), p.lines.begin() + p.first_line);
+        p.lines.resize(static_cast<std::size_t>(p.cell.rows));
       }
       if (static_cast<int>(p.lines.size()) > p.cell.rows) {
         std::string rest;
@@ -363,6 +379,9 @@ void draw_control(const std::vector<Placed>& placed, const Placed& p, const Fram
         if (align == SS_RIGHT && fits) line = std::string(static_cast<std::size_t>(width - static_cast<int>(line.size())), ' ') + line;
         put(row + i, col, line, i == shown - 1 ? std::max(width, run) : width, attr);
       }
+      // Marks beside a scrolled block say there is more above or below.
+      if (p.first_line > 0) put(row, col + width, "^", 1, attr | A_BOLD);
+      if (p.first_line < p.most_scroll) put(row + height - 1, col + width, "v", 1, attr | A_BOLD);
       break;
     }
     case Kind::PushButton: draw_button(placed, p, row, col, attr, focused); break;
@@ -380,6 +399,19 @@ void draw_control(const std::vector<Placed>& placed, const Placed& p, const Fram
       std::snprintf(parts[0], sizeof parts[0], "%02d", c.date.month);
       std::snprintf(parts[1], sizeof parts[1], "%02d", c.date.day);
       std::snprintf(parts[2], sizeof parts[2], "%04d", c.date.year);
+      // A date being typed whole shows as typed so far, its untyped fields
+      // blank: the picker holds its date until the year is in.
+      if (c.typing_whole_date) {
+        const int sizes[3] = {2, 2, 4};
+        for (int i = 0; i < 3; ++i) {
+          std::string part;
+          if (i < c.date_field) part = std::to_string(i == 0 ? c.typed_month : c.typed_day);
+          if (i == c.date_field) part = c.typed_digits;
+          if (i < c.date_field && part.size() < 2) part.insert(0, 2 - part.size(), '0');
+          part.resize(static_cast<std::size_t>(sizes[i]), '_');
+          std::snprintf(parts[i], sizeof parts[i], "%s", part.c_str());
+        }
+      }
       // Focused, the whole date is in reverse video and the field that the
       // keys change stands out of it, with the terminal's cursor on it.
       int at = col;
@@ -414,6 +446,17 @@ void draw_control(const std::vector<Placed>& placed, const Placed& p, const Fram
 // screen: a box laid over the dialog avoids them above all.
 std::map<HWND, std::vector<Cell>>& text_blocks() {
   static std::map<HWND, std::vector<Cell>> blocks;
+  return blocks;
+}
+
+// The block of text of each dialog that is taller than its rows, as last
+// drawn: the one Page Up and Page Down scroll.
+struct Scrolled {
+  HWND text;
+  int most, rows;
+};
+std::map<HWND, Scrolled>& scrolled_blocks() {
+  static std::map<HWND, Scrolled> blocks;
   return blocks;
 }
 
@@ -507,6 +550,12 @@ void draw_dialog(const Window& d, const MenuState& menu, Cursor& cursor) {
   std::vector<Placed> placed = lay_out(d, f);
   std::vector<Cell>& blocks = text_blocks()[d.handle];
   blocks.clear();
+  scrolled_blocks().erase(d.handle);
+  for (const Placed& p : placed) {
+    if (p.most_scroll > 0 && !scrolled_blocks().count(d.handle)) {
+      scrolled_blocks()[d.handle] = {p.w->handle, p.most_scroll, p.cell.rows};
+    }
+  }
   for (const Placed& p : placed) {
     if (p.w->kind != Kind::Static || p.lines.empty() || (p.cell.rows < 2 && p.w->cy < 2 * kUnitsPerRow)) continue;
     int rows = std::max(p.cell.rows, static_cast<int>(p.lines.size()));
@@ -519,6 +568,10 @@ void draw_dialog(const Window& d, const MenuState& menu, Cursor& cursor) {
       if ((p.w->kind == Kind::GroupBox) != (pass == 0)) continue;
       draw_control(placed, p, f, d.focus == p.w->handle && d.enabled, cursor);
     }
+  }
+  // A date the focused picker refused: why, in the frame's bottom line.
+  if (Window* focus = find(d.focus); focus && focus->kind == Kind::DatePicker && !focus->refused.empty()) {
+    put(f.top + f.rows - 1, f.left + 2, " " + focus->refused + " ", f.cols - 4, attr | A_BOLD);
   }
   // The open popup goes over the controls.
   if (open_here && menu.popup < static_cast<int>(bar.size())) {
@@ -667,6 +720,15 @@ void draw_windows(const MenuState& menu) {
   } else {
     curs_set(0);
   }
+}
+
+bool scroll_text_block(HWND dialog, bool down) {
+  auto it = scrolled_blocks().find(dialog);
+  Window* text = it == scrolled_blocks().end() ? nullptr : find(it->second.text);
+  if (!text) return false;
+  int page = std::max(1, it->second.rows - 1);  // a line of the last page stays in view
+  text->scroll = std::clamp(text->scroll + (down ? page : -page), 0, it->second.most);
+  return true;
 }
 
 int edit_max_scroll(const Window& edit) {

@@ -29,6 +29,10 @@ std::vector<std::string> wrap_text(const std::string& text, int width);
 /// edit field of the active one, and is hidden otherwise.
 void draw_windows(const MenuState& menu);
 
+/// Scrolls the dialog's block of text that was last drawn taller than its
+/// rows (a long status) by a page; false when it has none.
+bool scroll_text_block(HWND dialog, bool down);
+
 /// How far a multi-line edit can scroll before its last line comes into view,
 /// and the lines a page of it moves.
 int edit_max_scroll(const Window& edit);

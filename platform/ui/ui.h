@@ -59,11 +59,12 @@ struct Window {
   Date date;
   int date_field = 0;        // month, day, year: the field the keys change
   std::string typed_digits;  // digits typed into that field so far
-  bool typing_whole_date = false;  // the typing began at the month
+  bool typing_whole_date = false;  // the typing began at the month: held back until its year
   bool whole_date_typed = false;   // so it ended: the next digit begins a new date
-  int typed_day = 0;               // a day typed before its year (29 February)
+  int typed_month = 0, typed_day = 0;  // of the date being typed whole
+  std::string refused;                 // why the last date typed whole was not taken
   int range_low = 0, range_high = 100, pos = 0, step = 10;
-  int scroll = 0;  // first line shown of a multi-line edit
+  int scroll = 0;  // first line shown of a multi-line edit or of a long block of text
 };
 
 // Window table.
@@ -89,6 +90,9 @@ void set_focus(HWND hwnd);
 /// Marks the top-level window for repainting and tells the back end.
 void invalidate(HWND hwnd);
 std::string date_text(const Date& date);
+/// Drops a date picker's unfinished typing and its last refusal: the
+/// picker shows the date it holds.
+void end_date_typing(Window& picker);
 /// What reading a window's text gives: a date picker's date as mm/dd/yyyy,
 /// else its text.
 std::string window_text(const Window& window);

@@ -245,7 +245,13 @@ std::vector<HWND> focusable_children(HWND dialog) {
 void set_focus(HWND hwnd) {
   Window* top = find(top_level_of(hwnd));
   if (!top) return;
-  top->focus = hwnd == top->handle ? nullptr : hwnd;
+  HWND next = hwnd == top->handle ? nullptr : hwnd;
+  // Typing a date is over when the keys go elsewhere: what was left
+  // unfinished is dropped, and the next typing starts at the month.
+  if (Window* left = find(top->focus); left && left->handle != next && left->kind == Kind::DatePicker) {
+    end_date_typing(*left);
+  }
+  top->focus = next;
   backend().changed();
 }
 

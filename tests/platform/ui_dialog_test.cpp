@@ -226,11 +226,13 @@ TEST_F(UiDialog, ADateTypedWholeReplacesTheWholeDate) {
       {"02282011", "02/28/2011"},
       {"0228201103152012", "03/15/2012"},  // a second date over the first
       {"02292012", "02/29/2012"},          // the day waits for its leap year
-      {"02292011", "02/28/2011"},
+      {"02292011", "03/31/2011"},          // and without one the date is refused
       {"2/3/2011", "02/03/2011"},
       {"1/5/2011", "01/05/2011"},
       {"12/31/2010", "12/31/2010"},
-      {"12312010" "0704", "07/04/2010"},   // a date begun anew keeps the year until it is typed
+      {"12312010"
+       "0704",
+       "12/31/2010"},  // a date begun anew is held back until its year
   };
   for (const Case& c : cases) {
     TestDlg dlg;
@@ -244,6 +246,53 @@ TEST_F(UiDialog, ADateTypedWholeReplacesTheWholeDate) {
       d_.click(IDCANCEL);
     });
     dlg.DoModal();
+  }
+}
+
+// A typed date that is no day is refused whole: the picker keeps its date
+// and says why; nothing rolls over into another month or year.
+TEST_F(UiDialog, ADateTypedWholeThatIsNoDayIsRefused) {
+  struct Case {
+    const char* typed;
+    const char* held;
+    const char* refused;
+  } const cases[] = {
+      {"02302024", "01/02/2027", "not a date: 02/30/2024"},
+      {"04312024", "01/02/2027", "not a date: 04/31/2024"},
+      {"13452024", "01/02/2027", "not a date: 13/45/2024"},
+      {"00002024", "01/02/2027", "not a date: 00/00/2024"},
+      {"2/30/2024", "01/02/2027", "not a date: 02/30/2024"},
+      {"02292023", "01/02/2027", "not a date: 02/29/2023"},
+      {"02291900", "01/02/2027", "not a date: 02/29/1900"},  // no leap year: a hundred
+      {"02292000", "02/29/2000", ""},                        // a leap year: four hundred
+      {"02292024", "02/29/2024", ""},
+      {"04302024", "04/30/2024", ""},
+      {"12311899", "01/02/2027", "not a date from 1900 to 3000: 12/31/1899"},
+      {"02302024"
+       "03152024",
+       "03/15/2024", ""},          // the next date typed is taken, the refusal gone
+      {"0315", "01/02/2027", ""},  // unfinished: held back, the date stays
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    TestDlg dlg;
+    d_.then([&] {
+      dlg.m_date.SetTime(CTime(2027, 1, 2, 0, 0, 0));
+      dlg.m_date.SetFocus();
+      d_.type(c.typed);
+    });
+    d_.then([&] {
+      EXPECT_EQ(c.held, d_.text(120));
+      EXPECT_EQ(c.refused, ui::find(dlg.m_date.m_hWnd)->refused);
+      d_.press(VK_TAB);  // the keys go elsewhere: an unfinished date is dropped
+    });
+    d_.then([&] {
+      EXPECT_EQ(c.held, d_.text(120));
+      EXPECT_EQ("", ui::find(dlg.m_date.m_hWnd)->refused);
+      d_.click(IDOK);
+    });
+    ASSERT_EQ(IDOK, dlg.DoModal());
+    EXPECT_STREQ(c.held, dlg.picked.Format("%m/%d/%Y"));
   }
 }
 
