@@ -10,6 +10,10 @@ namespace {
 
 const char kFileFilter[] = "QuickBooks Company Files (*.qbw)|*.qbw|All Files (*.*)|*.*||";
 const char kFailedText[] = "Request failed with the following error message :\n\n";
+const char kStartedText[] =
+    "File is opened.  No day of it is valued, but its valuation start date is still stored: a removal of all "
+    "valuation or a first valuation did not complete.  \"Remove all valuation from the file\" completes the "
+    "removal.";
 
 // The controls that belong to the period removal.
 const int kPeriodControls[] = {IDC_NEW_UPTO, IDC_START_LABEL, IDC_UPTO_LABEL, IDC_NEW_UPTO_LABEL, IDC_START,
@@ -119,13 +123,15 @@ void CStrikelDlg::EnablePeriodControls(BOOL bEnable)
     }
 }
 
-// "Process" and the choice of removal go together: both are offered only
-// for a file that holds a valuation.
-void CStrikelDlg::EnableRemoval(BOOL bEnable)
+// "Process" goes with the full removal: it is offered for a file that holds
+// a start date, valued or not (a full removal or a first valuation that did
+// not complete leaves a start date without a valued day, and the full
+// removal finishes it); the period removal needs a valued day.
+void CStrikelDlg::EnableRemoval(BOOL bAll, BOOL bPeriod)
 {
-    GetDlgItem(IDC_PROCESS)->EnableWindow(bEnable);
-    GetDlgItem(IDC_REMOVE_ALL)->EnableWindow(bEnable);
-    GetDlgItem(IDC_REMOVE_PERIOD)->EnableWindow(bEnable);
+    GetDlgItem(IDC_PROCESS)->EnableWindow(bAll);
+    GetDlgItem(IDC_REMOVE_ALL)->EnableWindow(bAll);
+    GetDlgItem(IDC_REMOVE_PERIOD)->EnableWindow(bPeriod);
 }
 
 CString CStrikelDlg::FormatDay(const CTime& day)
@@ -159,11 +165,16 @@ void CStrikelDlg::OnBrowse()
 
     if (m_pDoc->OpenCompanyFile(m_pDoc->m_strPath)) {
         SetDlgItemText(IDC_COMPANY_NAME, m_pDoc->m_pCompany->GetString("CompanyName"));
-        BOOL bValued = m_pDoc->m_pStartDate != NULL && m_pDoc->m_pLastUpToDate != NULL;
+        const BOOL bStarted = m_pDoc->m_pStartDate != NULL;
+        const BOOL bValued = bStarted && m_pDoc->m_pLastUpToDate != NULL;
         if (bValued) {
             SetDlgItemText(IDC_START, FormatDay(*m_pDoc->m_pStartDate));
             SetDlgItemText(IDC_UPTO, FormatDay(*m_pDoc->m_pLastUpToDate));
             SetStatusText("File is opened.");
+        } else if (bStarted) {
+            SetDlgItemText(IDC_START, FormatDay(*m_pDoc->m_pStartDate));
+            SetDlgItemText(IDC_UPTO, "");
+            SetStatusText(kStartedText);
         } else {
             SetDlgItemText(IDC_START, "");
             SetDlgItemText(IDC_UPTO, "");
@@ -171,7 +182,7 @@ void CStrikelDlg::OnBrowse()
         }
         CheckRadioButton(IDC_REMOVE_ALL, IDC_REMOVE_PERIOD, IDC_REMOVE_ALL);
         OnRemoveAll();
-        EnableRemoval(bValued);
+        EnableRemoval(bStarted, bValued);
     } else {
         CString strStatus = "File open failed. It has the following error :\n";
         strStatus += m_pDoc->m_strError;
@@ -187,25 +198,33 @@ void CStrikelDlg::OnBrowse()
 
 void CStrikelDlg::OnProcess()
 {
-    if (m_pDoc->m_pStartDate == NULL || m_pDoc->m_pLastUpToDate == NULL)
-        return;
-
     if (IsDlgButtonChecked(IDC_REMOVE_ALL)) {
+        if (m_pDoc->m_pStartDate == NULL)
+            return;
         ShowProgressDlg();
         if (m_pDoc->RemoveAllValuation()) {
             SetStatusText("Request succeeded.  All FIFO inventory valuation has been removed from the file.");
             // The file holds no progress any more: nothing is left to remove
             // until it is opened again.
-            if (m_pDoc->m_pStartDate == NULL || m_pDoc->m_pLastUpToDate == NULL) {
+            if (m_pDoc->m_pStartDate == NULL) {
                 // The keyboard must not stay with the button that goes grey.
                 GetDlgItem(IDC_BROWSE)->SetFocus();
                 OnRemoveAll();
-                EnableRemoval(FALSE);
+                EnableRemoval(FALSE, FALSE);
             }
         } else {
             SetStatusText(CString(kFailedText) + m_pDoc->m_strError);
+            // A removal that set the last valued day back before it failed
+            // leaves a file started with nothing valued: only the full
+            // removal, which finishes it, stays on offer.
+            if (m_pDoc->m_pLastUpToDate == NULL) {
+                SetDlgItemText(IDC_UPTO, "");
+                EnableRemoval(m_pDoc->m_pStartDate != NULL, FALSE);
+            }
         }
     } else {
+        if (m_pDoc->m_pStartDate == NULL || m_pDoc->m_pLastUpToDate == NULL)
+            return;
         CTime oldUpTo = *m_pDoc->m_pLastUpToDate;
         CTime picked;
         m_dateCtrl.GetTime(picked);
@@ -214,10 +233,12 @@ void CStrikelDlg::OnProcess()
         if (*m_pDoc->m_pStartDate > newUpTo) {
             SetStatusText("Request failed.  The Up To Date cannot be before the Start Date.  Please change the Up "
                           "To Date to a later date.");
-        } else if (!(oldUpTo > newUpTo)) {
-            SetStatusText("Request failed.  The new Up To Date has to be before the current Up to Date.  Please "
+        } else if (newUpTo > oldUpTo) {
+            SetStatusText("Request failed.  The new Up To Date cannot be after the current Up to Date.  Please "
                           "change it to an earlier date.");
         } else {
+            // The current up-to date itself is accepted: it deletes what a
+            // removal after it that failed part way left behind.
             ShowProgressDlg();
             int nDone = m_pDoc->RemoveValuationAfter(newUpTo);
             // A removal that stored the new day before it failed shows that day.
@@ -226,9 +247,14 @@ void CStrikelDlg::OnProcess()
             if (nDone) {
                 CTime from = CStrikelDoc::NextDay(newUpTo);
                 CString strStatus;
-                strStatus.Format("Request succeeded.  All FIFO inventory valuation from %s to %s has been "
-                                 "removed from the file.",
-                                 (LPCTSTR)FormatShownDate(from), (LPCTSTR)FormatShownDate(oldUpTo));
+                if (newUpTo < oldUpTo)
+                    strStatus.Format("Request succeeded.  All FIFO inventory valuation from %s to %s has been "
+                                     "removed from the file.",
+                                     (LPCTSTR)FormatShownDate(from), (LPCTSTR)FormatShownDate(oldUpTo));
+                else
+                    strStatus.Format("Request succeeded.  All FIFO inventory valuation after %s has been removed "
+                                     "from the file.",
+                                     (LPCTSTR)FormatShownDate(newUpTo));
                 SetStatusText(strStatus);
             } else {
                 SetStatusText(CString(kFailedText) + m_pDoc->m_strError);

@@ -47,6 +47,6 @@ protected:
 
 private:
     void EnablePeriodControls(BOOL bEnable);
-    void EnableRemoval(BOOL bEnable);
+    void EnableRemoval(BOOL bAll, BOOL bPeriod);
     CString FormatDay(const CTime& day);
 };

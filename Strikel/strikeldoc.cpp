@@ -8,6 +8,7 @@
 namespace {
 
 const char kNoFileText[] = "No QuickBooks company file is open.";
+const char kNeverValuedText[] = "FIFO inventory valuation has never been performed on this file.";
 
 }  // namespace
 
@@ -103,23 +104,48 @@ int CStrikelDoc::LoadProgress()
     return 1;
 }
 
-BOOL CStrikelDoc::DeletePostedAdjustments(CQbObjectList* pList, CString& strRefused)
+void CStrikelDoc::DeletePostedAdjustments(CQbObjectList* pList, CDeleteResult& result)
 {
-    BOOL bAllDeleted = TRUE;
-    for (INT_PTR i = 0; i < pList->GetSize(); i++) {
+    result.nOurs = 0;
+    result.nRefused = 0;
+    result.strRefused.Empty();
+    for (INT_PTR i = 0; pList != NULL && i < pList->GetSize(); i++) {
         CQbObject* pRecord = pList->GetAt(i);
         // The memo is the adjustments' only mark, so it must match exactly.
         if (pRecord->GetString("Memo") == QB_VALUATION_MEMO) {
+            result.nOurs++;
             // A refused delete leaves the adjustment and the removal goes on;
             // the caller reports it once everything else is done.
-            if (!m_pConnection->DeleteTxn(pRecord->GetString("TxnID"), "InventoryAdjustment") && bAllDeleted) {
-                bAllDeleted = FALSE;
-                strRefused = m_pConnection->GetStatusMessage();
+            if (!m_pConnection->DeleteTxn(pRecord->GetString("TxnID"), "InventoryAdjustment")) {
+                if (result.nRefused == 0)
+                    result.strRefused = m_pConnection->GetStatusMessage();
+                result.nRefused++;
             }
         }
         PumpWaitingMessages();
     }
-    return bAllDeleted;
+}
+
+void CStrikelDoc::SetRefusalText(const CDeleteResult& result, const CTime* pAfter)
+{
+    CString strCount;
+    if (pAfter != NULL)
+        strCount.Format("%d of the %d FIFO valuation adjustments after %s %s in the file.", result.nRefused,
+                        result.nOurs, (LPCTSTR)FormatShownDate(*pAfter),
+                        result.nRefused == 1 ? "remains" : "remain");
+    else
+        strCount.Format("%d of the %d FIFO valuation adjustments %s in the file.", result.nRefused, result.nOurs,
+                        result.nRefused == 1 ? "remains" : "remain");
+    m_strError = result.strRefused;
+    if (!m_strError.IsEmpty())
+        m_strError += "\n\n";
+    m_strError += strCount;
+    if (pAfter != NULL)
+        m_strError += "  The file is valued up to " + FormatShownDate(*pAfter) +
+                      "; run this removal again once QuickBooks allows the delete.";
+    else
+        m_strError += "  No day is valued any more and the start date is kept; run this removal again once "
+                      "QuickBooks allows the delete.";
 }
 
 int CStrikelDoc::RemoveAllValuation()
@@ -129,29 +155,39 @@ int CStrikelDoc::RemoveAllValuation()
         m_strError = kNoFileText;
         return 0;
     }
+    if (m_pStartDate == NULL) {
+        m_strError = kNeverValuedText;
+        return 0;
+    }
     CQbObjectList* pList = NULL;
     try {
-        // A query QuickBooks refuses raises: the progress then stays, since
-        // every adjustment is still in the file.
+        // The last valued day goes first: from here on the file reads as
+        // started on its start date with nothing valued, so that a valuation
+        // takes back (or stops on) any adjustment of ours the deletes leave,
+        // also when this removal is stopped part way. Refused, it deletes
+        // nothing and the file reads as it did.
+        if (!ResetValue("LastUpToDate"))
+            return 0;
+        delete m_pLastUpToDate;
+        m_pLastUpToDate = NULL;
+
         pList = m_pConnection->QueryInventoryAdjustment(NULL);
         PumpWaitingMessages();
-        BOOL bAllDeleted = TRUE;
-        CString strRefused;
-        if (pList != NULL)
-            bAllDeleted = DeletePostedAdjustments(pList, strRefused);
+        CDeleteResult result;
+        DeletePostedAdjustments(pList, result);
         delete pList;
         pList = NULL;
-        // While an adjustment of ours is left the file must still read as
-        // valued, so that the removal is offered again and no new valuation
-        // takes that adjustment into its opening values.
-        if (!bAllDeleted) {
-            m_strError = strRefused;
+        // While an adjustment of ours is left the start date stays, so that
+        // the removal is offered again.
+        if (result.nRefused > 0) {
+            SetRefusalText(result, NULL);
             return 0;
         }
-        const int nReset = ResetProgress();
-        PumpWaitingMessages();
-        if (!nReset)
+        // The start date last: until it goes the file holds a start date,
+        // and a removal stopped here can still be finished.
+        if (!ResetValue("LastExecTime") || !ResetValue("StartDate"))
             return 0;
+        PumpWaitingMessages();
     } catch (CQbException e) {
         delete pList;
         m_strError = e.GetErrorMessage();
@@ -171,32 +207,44 @@ int CStrikelDoc::RemoveValuationAfter(const CTime& newUpTo)
     }
     if (m_pLastUpToDate == NULL)
         return 0;
+    if (newUpTo > *m_pLastUpToDate) {
+        m_strError = "The new up-to date is after the current one.";
+        return 0;
+    }
+
+    // The chosen day is stored first: from here on every adjustment of ours
+    // after it lies after the stored last valued day, where a valuation
+    // takes it back before valuing its day (or stops on it), also when this
+    // removal is refused or stopped part way; run again, it deletes what is
+    // left. Refused, it deletes nothing and the file reads as it did.
+    const CTime oldUpTo = *m_pLastUpToDate;
+    *m_pLastUpToDate = newUpTo;
+    if (!SaveUpToDate()) {
+        // The file still holds the old day as far as we know; so must the
+        // worker (a store whose answer was lost reads back at the next open).
+        *m_pLastUpToDate = oldUpTo;
+        return 0;
+    }
 
     CQbObjectList* pList = NULL;
     try {
+        // Every day after the chosen one, not only up to the old last valued
+        // day: after a removal stopped part way that day is no longer known,
+        // and an adjustment of ours after it was left by a valuation that did
+        // not complete.
         CQbFieldList filter;
-        filter.AddTxnDateRange(NextDay(newUpTo), *m_pLastUpToDate);
+        CQbFieldList* pRange = new CQbFieldList;
+        pRange->Add("FromTxnDate", NextDay(newUpTo), FALSE);
+        filter.Add("TxnDateRangeFilter", pRange);
 
         pList = m_pConnection->QueryInventoryAdjustment(&filter);
         PumpWaitingMessages();
-        BOOL bAllDeleted = TRUE;
-        CString strRefused;
-        if (pList != NULL)
-            bAllDeleted = DeletePostedAdjustments(pList, strRefused);
+        CDeleteResult result;
+        DeletePostedAdjustments(pList, result);
         delete pList;
         pList = NULL;
-        // The old last valued day stays while an adjustment after the chosen
-        // day is left, so that the same removal can be run again.
-        if (!bAllDeleted) {
-            m_strError = strRefused;
-            return 0;
-        }
-
-        CTime oldUpTo = *m_pLastUpToDate;
-        *m_pLastUpToDate = newUpTo;
-        if (!SaveUpToDate()) {
-            // The file still holds the old day; so must the worker.
-            *m_pLastUpToDate = oldUpTo;
+        if (result.nRefused > 0) {
+            SetRefusalText(result, m_pLastUpToDate);
             return 0;
         }
     } catch (CQbException e) {
@@ -222,9 +270,16 @@ BOOL CStrikelDoc::CheckStored(BOOL bSent)
     return TRUE;
 }
 
+BOOL CStrikelDoc::ResetValue(const char* pszName)
+{
+    if (m_pCompany != NULL && m_pCompany->FindOwnDataExt(pszName) == NULL)
+        return TRUE;
+    return CheckStored(m_pConnection->ModOwnCompanyDataExtTime(pszName, NULL));
+}
+
 int CStrikelDoc::ResetProgress()
 {
-    if (m_pLastUpToDate == NULL || m_pStartDate == NULL)
+    if (m_pStartDate == NULL)
         return 0;
     if (m_pConnection == NULL) {
         m_strError = kNoFileText;
@@ -232,14 +287,10 @@ int CStrikelDoc::ResetProgress()
     }
     try {
         // In this order: stopped after the first, the file reads as started
-        // on its start date with nothing valued (none of our adjustments is
-        // left by then), which is what it holds; after the second, as never
-        // valued. The start date goes only after the last valued day, since
-        // a valued day without a start date would be taken as valued by a
-        // valuation from a new start.
-        if (!CheckStored(m_pConnection->ModOwnCompanyDataExtTime("LastUpToDate", NULL)) ||
-            !CheckStored(m_pConnection->ModOwnCompanyDataExtTime("StartDate", NULL)) ||
-            !CheckStored(m_pConnection->ModOwnCompanyDataExtTime("LastExecTime", NULL)))
+        // on its start date with nothing valued; the start date goes last,
+        // since a valued day without a start date would be taken as valued
+        // by a valuation from a new start.
+        if (!ResetValue("LastUpToDate") || !ResetValue("LastExecTime") || !ResetValue("StartDate"))
             return 0;
     } catch (CQbException e) {
         m_strError = e.GetErrorMessage();

@@ -3,8 +3,16 @@
 // progress stored in it, and deletes the inventory adjustments the valuation
 // program posted (memo "FIFO valuation"), either all of them (then the stored
 // progress is set back to "0") or those after a chosen day (then that day is
-// stored as the last valued day). While any of them is left, the stored
-// progress stays as it was, so that the removal can be run again.
+// the last valued day).
+//
+// The stored progress is written before the deletes, so that whatever a
+// removal leaves when it is refused or stopped part way lies after the
+// stored last valued day: there a valuation takes it back before it values
+// the day, or stops on it loudly, and the same removal can be run again. The
+// period removal stores the chosen day first; the full removal first sets
+// the last valued day back to none (the file then reads as started on its
+// start date with nothing valued) and resets the start only once every
+// delete succeeded.
 //
 // Operations return 1 for success and 0 for failure with the text in
 // m_strError (which may be empty); no CQbException gets out.
@@ -20,9 +28,16 @@ public:
     int OpenCompanyFile(const char* pszPath);
     /// Fills both dates from the company record. Always 1.
     int LoadProgress();
+    /// Needs a start date, not a valued day: a file whose last valued day
+    /// an earlier full removal already set back can be finished.
     int RemoveAllValuation();
-    /// newUpTo: 23:59:59 of the chosen day.
+    /// newUpTo: 23:59:59 of the chosen day, not after the last valued day;
+    /// the last valued day itself deletes what an earlier removal after it
+    /// left. Every adjustment of ours dated after the chosen day goes.
     int RemoveValuationAfter(const CTime& newUpTo);
+    /// Sets the stored values to "0": the last valued day, the moment of the
+    /// start, the start date, in this order (values the file does not hold
+    /// are left out).
     int ResetProgress();
     int SaveUpToDate();
 
@@ -41,9 +56,21 @@ public:
     CString m_strLogFolder;
 
 private:
-    /// Deletes the "FIFO valuation" adjustments among pList; FALSE, with
-    /// QuickBooks' reason for the first refusal, when it kept any of them.
-    BOOL DeletePostedAdjustments(CQbObjectList* pList, CString& strRefused);
+    /// What deleting our adjustments of one query came to.
+    struct CDeleteResult
+    {
+        int nOurs;           // "FIFO valuation" adjustments found
+        int nRefused;        // of them, deletes QuickBooks refused
+        CString strRefused;  // QuickBooks' reason for the first refusal
+    };
+    /// Deletes the "FIFO valuation" adjustments among pList (null: none).
+    void DeletePostedAdjustments(CQbObjectList* pList, CDeleteResult& result);
+    /// m_strError for a removal that left refused adjustments in the file.
+    void SetRefusalText(const CDeleteResult& result, const CTime* pAfter);
+    /// Sets one stored value to "0"; a value the file does not hold is left
+    /// out (it reads as none already, and QuickBooks modifies no value it
+    /// does not hold).
+    BOOL ResetValue(const char* pszName);
     BOOL CheckStored(BOOL bSent);
     void ClearDates();
 

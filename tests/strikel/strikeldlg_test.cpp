@@ -4,7 +4,9 @@
 #include "Strikel/strikel.h"
 #include "Strikel/resource.h"
 #include "platform/uitest/driver.h"
+#include "qbstandin/company.h"
 #include "tests/strikel/strikel_fixtures.h"
+#include "tests/support/refused_deletes.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +22,10 @@ using strikeltest::without_adjustments;
 const char kZone[] = "EST5EDT,M3.2.0,M11.1.0";
 const char kFixture[] = "strikel_valued_march.xml";
 const char kFailed[] = "Request failed with the following error message :\n\n";
+const char kStartedText[] =
+    "File is opened.  No day of it is valued, but its valuation start date is still stored: a removal of all "
+    "valuation or a first valuation did not complete.  \"Remove all valuation from the file\" completes the "
+    "removal.";
 const std::vector<std::string> kDays = {"2010-02-28", "2010-03-05", "2010-03-13", "2010-03-14",
                                         "2010-03-20", "2010-03-31", "2010-04-30"};
 
@@ -107,7 +113,10 @@ TEST_F(StrikelProgram, ReopenedAfterFullRemovalTheFileCountsAsNeverValued) {
   close();
 }
 
+// Every adjustment of ours dated after the chosen day goes, also the one a
+// valuation that did not complete left after the last valued day.
 TEST_F(StrikelProgram, PeriodRemovalDeletesTheDaysAfterTheChosenOneAndStoresIt) {
+  // clang-format off
   struct Case {
     const char* what;
     int month, day;
@@ -120,33 +129,40 @@ TEST_F(StrikelProgram, PeriodRemovalDeletesTheDaysAfterTheChosenOneAndStoresIt) 
        "Request succeeded.  All FIFO inventory valuation from 03/11/2010 to 03/31/2010 has been removed from the "
        "file.",
        {"2010-02-20 FIFO valuation", "2010-03-05 FIFO valuation", "2010-03-20 FIFO valuation ",
-        "2010-03-22 fifo valuation", "2010-03-24 ", "2010-04-05 FIFO valuation"}},
+        "2010-03-22 fifo valuation", "2010-03-24 "}},
       // The next day is 23 hours long: 24 hours later is already the 15th.
       {"the day before the clocks go forward", 3, 13, "03/13/2010", "2010-03-13T23:59:59-05:00",
        "Request succeeded.  All FIFO inventory valuation from 03/14/2010 to 03/31/2010 has been removed from the "
        "file.",
        {"2010-02-20 FIFO valuation", "2010-03-05 FIFO valuation", "2010-03-20 FIFO valuation ",
-        "2010-03-22 fifo valuation", "2010-03-24 ", "2010-04-05 FIFO valuation"}},
+        "2010-03-22 fifo valuation", "2010-03-24 "}},
       {"the start date itself stays valued", 3, 1, "03/01/2010", "2010-03-01T23:59:59-05:00",
        "Request succeeded.  All FIFO inventory valuation from 03/02/2010 to 03/31/2010 has been removed from the "
        "file.",
-       {"2010-02-20 FIFO valuation", "2010-03-20 FIFO valuation ", "2010-03-22 fifo valuation", "2010-03-24 ",
-        "2010-04-05 FIFO valuation"}},
-      {"a day after the last posting removes nothing", 3, 30, "03/30/2010", "2010-03-30T23:59:59-05:00",
+       {"2010-02-20 FIFO valuation", "2010-03-20 FIFO valuation ", "2010-03-22 fifo valuation", "2010-03-24 "}},
+      {"a day after the last posting in the period", 3, 30, "03/30/2010", "2010-03-30T23:59:59-05:00",
        "Request succeeded.  All FIFO inventory valuation from 03/31/2010 to 03/31/2010 has been removed from the "
        "file.",
-       kAllAdjustments},
+       {"2010-02-20 FIFO valuation", "2010-03-05 FIFO valuation", "2010-03-14 FIFO valuation",
+        "2010-03-20 FIFO valuation", "2010-03-20 FIFO valuation ", "2010-03-22 fifo valuation", "2010-03-24 "}},
+      // A removal after the last valued day itself takes out what lies after it.
+      {"the current up-to date", 3, 31, "03/31/2010", "2010-03-31T23:59:59-05:00",
+       "Request succeeded.  All FIFO inventory valuation after 03/31/2010 has been removed from the file.",
+       {"2010-02-20 FIFO valuation", "2010-03-05 FIFO valuation", "2010-03-14 FIFO valuation",
+        "2010-03-20 FIFO valuation", "2010-03-20 FIFO valuation ", "2010-03-22 fifo valuation", "2010-03-24 "}},
   };
+  // clang-format on
   const std::string text = testcompany::fixture(kFixture);
   int n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const std::string name = "period" + std::to_string(++n);
     const std::string path = make_company(env, name, text);
-    const std::string from = "2010-03-" + std::string(c.day < 9 ? "0" : "") + std::to_string(c.day + 1);
+    char from[16];
+    snprintf(from, sizeof from, "2010-%02d-%02d", c.day == 31 ? 4 : 3, c.day == 31 ? 1 : c.day + 1);
     const std::string never = make_company(
         env, name + "never", without_adjustments(text, [&](const std::string& memo, const std::string& date) {
-          return memo == "FIFO valuation" && date >= from && date <= "2010-03-31";
+          return memo == "FIFO valuation" && date >= from;
         }));
 
     open(path);
@@ -181,8 +197,8 @@ TEST_F(StrikelProgram, ChosenDayOutsideThePeriodIsRefusedAndChangesNothing) {
   const char kBeforeStart[] =
       "Request failed.  The Up To Date cannot be before the Start Date.  Please change the Up To Date to a later "
       "date.";
-  const char kNotEarlier[] =
-      "Request failed.  The new Up To Date has to be before the current Up to Date.  Please change it to an "
+  const char kLater[] =
+      "Request failed.  The new Up To Date cannot be after the current Up to Date.  Please change it to an "
       "earlier date.";
   struct Case {
     const char* what;
@@ -190,8 +206,8 @@ TEST_F(StrikelProgram, ChosenDayOutsideThePeriodIsRefusedAndChangesNothing) {
     const char* status;
   } const cases[] = {
       {"the day before the start date", 2010, 2, 28, kBeforeStart},
-      {"the current up-to date", 2010, 3, 31, kNotEarlier},
-      {"a later day", 2011, 1, 15, kNotEarlier},
+      {"the day after the current up-to date", 2010, 4, 1, kLater},
+      {"a later day", 2011, 1, 15, kLater},
   };
   const std::string path = make_company(env, "valued", testcompany::fixture(kFixture));
   open(path);
@@ -328,8 +344,13 @@ TEST_F(StrikelProgram, FailedOpenAfterAValuedFileOffersNoProcess) {
   close();
 }
 
-// Whatever fails, the dialog says so and nothing claims success.
+// Whatever fails, the dialog says so and nothing claims success. The
+// removal stores the progress first (the chosen day, or no valued day for the
+// full removal); refused there, it deletes nothing. Whatever it leaves after
+// that lies after the stored day, and the file still holds its start date,
+// so the full removal stays on offer.
 TEST_F(StrikelProgram, FailuresDuringRemovalAreShownAndNotTakenForSuccess) {
+  // clang-format off
   struct Case {
     const char* what;
     const char* faults;
@@ -339,47 +360,45 @@ TEST_F(StrikelProgram, FailuresDuringRemovalAreShownAndNotTakenForSuccess) {
     const char* stored;               // "LastUpToDate" afterwards
     const char* shown;                // the current up-to date shown afterwards
   } const cases[] = {
-      // Requests: 1 host, 2 company, 3 the adjustments, then one per delete.
+      // Requests: 1 host, 2 company, 3 the last valued day set back, 4 the
+      // adjustments, then one per delete.
       {"the request processor fails at the second delete",
-       "<Fault request=\"5\" hresult=\"0x80040408\" description=\"QuickBooks stopped answering.\"/>", false, "",
+       "<Fault request=\"6\" hresult=\"0x80040408\" description=\"QuickBooks stopped answering.\"/>", false, "",
        {"2010-03-05 FIFO valuation", "2010-03-14 FIFO valuation", "2010-03-20 FIFO valuation",
         "2010-03-20 FIFO valuation ", "2010-03-22 fifo valuation", "2010-03-24 ", "2010-04-05 FIFO valuation"},
-       "2010-03-31T23:59:59-05:00", "03/31/2010"},
-      {"QuickBooks refuses to store the progress",
+       "0", ""},
+      {"QuickBooks refuses to set the last valued day back",
        "<Fault requestName=\"DataExtModRq\" statusCode=\"3175\" statusMessage=\"The record is in use.\"/>", false,
-       "The record is in use.",
-       {"2010-03-20 FIFO valuation ", "2010-03-22 fifo valuation", "2010-03-24 "}, "2010-03-31T23:59:59-05:00",
-       "03/31/2010"},
+       "The record is in use.", kAllAdjustments, "2010-03-31T23:59:59-05:00", "03/31/2010"},
       {"QuickBooks refuses to store the chosen day",
        "<Fault requestName=\"DataExtModRq\" statusCode=\"3175\" statusMessage=\"The record is in use.\"/>", true,
-       "The record is in use.",
-       {"2010-02-20 FIFO valuation", "2010-03-05 FIFO valuation", "2010-03-20 FIFO valuation ",
-        "2010-03-22 fifo valuation", "2010-03-24 ", "2010-04-05 FIFO valuation"},
-       "2010-03-31T23:59:59-05:00", "03/31/2010"},
-      // A refused query of the adjustments deletes nothing, and the file
-      // keeps reading as valued.
+       "The record is in use.", kAllAdjustments, "2010-03-31T23:59:59-05:00", "03/31/2010"},
       {"QuickBooks refuses the adjustments' query",
        "<Fault requestName=\"InventoryAdjustmentQueryRq\" statusCode=\"3170\" statusMessage=\"The list is in "
        "use.\"/>",
-       false, "The list is in use.", kAllAdjustments, "2010-03-31T23:59:59-05:00", "03/31/2010"},
+       false, "The list is in use.", kAllAdjustments, "0", ""},
       {"QuickBooks refuses the adjustments' query of a period",
        "<Fault requestName=\"InventoryAdjustmentQueryRq\" statusCode=\"3170\" statusMessage=\"The list is in "
        "use.\"/>",
-       true, "The list is in use.", kAllAdjustments, "2010-03-31T23:59:59-05:00", "03/31/2010"},
+       true, "The list is in use.", kAllAdjustments, "2010-03-10T23:59:59-05:00", "03/10/2010"},
       // The removal goes on past a refused delete, but does not say all is
-      // gone, and the file still reads as valued so that it can be removed
-      // again.
+      // gone: it gives QuickBooks' reason and how many of ours are left.
       {"QuickBooks refuses the deletes",
        "<Fault requestName=\"TxnDelRq\" statusCode=\"3260\" statusMessage=\"The transaction is in a closed "
        "period.\"/>",
-       false, "The transaction is in a closed period.", kAllAdjustments, "2010-03-31T23:59:59-05:00", "03/31/2010"},
-      // The old last valued day stays while the adjustments after the chosen
-      // day do.
+       false,
+       "The transaction is in a closed period.\n\n5 of the 5 FIFO valuation adjustments remain in the file.  No day "
+       "is valued any more and the start date is kept; run this removal again once QuickBooks allows the delete.",
+       kAllAdjustments, "0", ""},
       {"QuickBooks refuses the deletes of a period",
        "<Fault requestName=\"TxnDelRq\" statusCode=\"3260\" statusMessage=\"The transaction is in a closed "
        "period.\"/>",
-       true, "The transaction is in a closed period.", kAllAdjustments, "2010-03-31T23:59:59-05:00", "03/31/2010"},
+       true,
+       "The transaction is in a closed period.\n\n3 of the 3 FIFO valuation adjustments after 03/10/2010 remain in "
+       "the file.  The file is valued up to 03/10/2010; run this removal again once QuickBooks allows the delete.",
+       kAllAdjustments, "2010-03-10T23:59:59-05:00", "03/10/2010"},
   };
+  // clang-format on
   const std::string text = testcompany::fixture(kFixture);
   int n = 0;
   for (const Case& c : cases) {
@@ -401,12 +420,154 @@ TEST_F(StrikelProgram, FailuresDuringRemovalAreShownAndNotTakenForSuccess) {
       else
         EXPECT_GT(status.size(), std::string(kFailed).size());
       EXPECT_EQ(c.shown, d.text(IDC_UPTO));
+      // the removal can be run again; the period one only on a valued day
+      EXPECT_TRUE(d.enabled(IDC_PROCESS));
+      EXPECT_TRUE(d.enabled(IDC_REMOVE_ALL));
+      EXPECT_EQ(*c.shown != '\0', d.enabled(IDC_REMOVE_PERIOD));
     });
     close();
     EXPECT_EQ(c.left, adjustments(path));
     EXPECT_EQ(c.stored, progress(path)["LastUpToDate"]);
     // no failed removal resets the start
     EXPECT_NE("0", progress(path)["StartDate"]);
+  }
+}
+
+// A file that holds a start date but no valued day (a full removal refused
+// or stopped after it set the last valued day back, or a first valuation
+// that failed on its first day) is offered the full removal, which finishes
+// it; the period removal needs a valued day.
+TEST_F(StrikelProgram, StartedFileWithNothingValuedIsOfferedTheFullRemoval) {
+  const char* const kNothingValued[] = {"2010-02-28T23:59:59-05:00", "0"};
+  const std::string text = testcompany::fixture(kFixture);
+  int n = 0;
+  for (const char* upTo : kNothingValued) {
+    SCOPED_TRACE(std::string("last valued day ") + upTo);
+    std::string started = text;
+    const std::string valued = "2010-03-31T23:59:59-05:00";
+    started.replace(started.find(valued), valued.size(), upTo);
+    const std::string path = make_company(env, "started" + std::to_string(++n), started);
+    d.answer_file_dialog(path);
+    d.then([&] { d.click(IDC_BROWSE); });
+    d.then([&] {
+      EXPECT_EQ(kStartedText, d.text(IDC_STATUS));
+      EXPECT_EQ("03/01/2010", d.text(IDC_START));
+      EXPECT_EQ("", d.text(IDC_UPTO));
+      EXPECT_TRUE(d.enabled(IDC_PROCESS));
+      EXPECT_TRUE(d.enabled(IDC_REMOVE_ALL));
+      EXPECT_TRUE(d.checked(IDC_REMOVE_ALL));
+      EXPECT_FALSE(d.enabled(IDC_REMOVE_PERIOD));
+      d.click(IDC_PROCESS);
+    });
+    d.then([&] {
+      EXPECT_EQ("Request succeeded.  All FIFO inventory valuation has been removed from the file.", d.text(IDC_STATUS));
+      EXPECT_FALSE(d.enabled(IDC_PROCESS));
+    });
+    close();
+    EXPECT_EQ((std::vector<std::string>{"2010-03-20 FIFO valuation ", "2010-03-22 fifo valuation", "2010-03-24 "}),
+              adjustments(path));
+    EXPECT_EQ((std::map<std::string, std::string>{{"LastExecTime", "0"}, {"LastUpToDate", "0"}, {"StartDate", "0"}}),
+              progress(path));
+  }
+}
+
+// Stopped between its resets (QuickBooks stops answering at the reset of
+// the moment of the start, request 10: 1 host, 2 company, 3 the last valued
+// day, 4 the adjustments, 5-9 the deletes), the full removal leaves the start
+// date; opened again, the file is offered the removal, which finishes.
+TEST_F(StrikelProgram, FullRemovalStoppedBetweenItsResetsCanBeFinished) {
+  const std::string path = make_company(
+      env, "stopped",
+      with_standin(testcompany::fixture(kFixture),
+                   "<Fault request=\"10\" hresult=\"0x80040408\" description=\"QuickBooks stopped answering.\"/>"));
+  open(path);
+  d.then([this] { d.click(IDC_PROCESS); });
+  d.then([this] {
+    EXPECT_EQ(0u, d.text(IDC_STATUS).find(kFailed));
+    EXPECT_NE(std::string::npos, d.text(IDC_STATUS).find("QuickBooks stopped answering."));
+    EXPECT_EQ("", d.text(IDC_UPTO));
+    EXPECT_TRUE(d.enabled(IDC_PROCESS));
+    EXPECT_FALSE(d.enabled(IDC_REMOVE_PERIOD));
+  });
+  d.answer_file_dialog(path);
+  d.then([this] { d.click(IDC_BROWSE); });
+  d.then([this] {
+    EXPECT_EQ(kStartedText, d.text(IDC_STATUS));
+    EXPECT_TRUE(d.enabled(IDC_PROCESS));
+    d.click(IDC_PROCESS);
+  });
+  d.then([this] {
+    EXPECT_EQ("Request succeeded.  All FIFO inventory valuation has been removed from the file.", d.text(IDC_STATUS));
+  });
+  close();
+  EXPECT_EQ((std::vector<std::string>{"2010-03-20 FIFO valuation ", "2010-03-22 fifo valuation", "2010-03-24 "}),
+            adjustments(path));
+  EXPECT_EQ((std::map<std::string, std::string>{{"LastExecTime", "0"}, {"LastUpToDate", "0"}, {"StartDate", "0"}}),
+            progress(path));
+}
+
+// QuickBooks refuses the delete of the adjustment of March 14 (its closing
+// date), once or for good: the removal says so, with QuickBooks' reason and
+// how many of ours are left, and the same removal stays on offer (the period
+// one with the chosen day, now the current up-to date); run again it
+// finishes, or fails the same way while the refusal stays.
+TEST_F(StrikelProgram, RemovalWithARefusedDeleteIsReportedAndCanBeRunAgain) {
+  const std::string closing = testcom::RefusedDeletes::kClosingDateMessage;
+  const std::string again = "Request succeeded.  All FIFO inventory valuation after 03/10/2010 has been removed from "
+                            "the file.";
+  for (const bool period : {true, false}) {
+    for (const bool forGood : {false, true}) {
+      SCOPED_TRACE(std::string(period ? "removal after March 10" : "full removal") +
+                   (forGood ? ", refused for good" : ", refused once"));
+      const std::string path = make_company(env, period ? "period" : "full", testcompany::fixture(kFixture));
+      testcom::RefusedDeletes refused;
+      for (const qbstandin::Record& r : qbstandin::CompanyFile(path).records("InventoryAdjustment"))
+        if (r.memo == "FIFO valuation" && r.txn_date == "2010-03-14") refused.Refuse(r.id, forGood ? -1 : 1);
+      open(path);
+      if (period) {
+        d.then([&] { d.click(IDC_REMOVE_PERIOD); });
+        d.then([&] { EXPECT_TRUE(d.set_date(IDC_NEW_UPTO, 2010, 3, 10)); });
+      }
+      d.then([&] { d.click(IDC_PROCESS); });
+      d.then([&] {
+        EXPECT_EQ(std::string(kFailed) + closing + "\n\n" +
+                      (period ? "1 of the 3 FIFO valuation adjustments after 03/10/2010 remains in the file.  The "
+                                "file is valued up to 03/10/2010; run this removal again once QuickBooks allows "
+                                "the delete."
+                              : "1 of the 5 FIFO valuation adjustments remains in the file.  No day is valued any "
+                                "more and the start date is kept; run this removal again once QuickBooks allows "
+                                "the delete."),
+                  d.text(IDC_STATUS));
+        EXPECT_EQ(period ? "03/10/2010" : "", d.text(IDC_UPTO));
+        EXPECT_TRUE(d.enabled(IDC_PROCESS));
+        EXPECT_EQ(period, d.enabled(IDC_REMOVE_PERIOD));
+        d.click(IDC_PROCESS);
+      });
+      d.then([&] {
+        if (forGood)
+          EXPECT_EQ(std::string(kFailed) + closing + "\n\n" +
+                        (period ? "1 of the 1 FIFO valuation adjustments after 03/10/2010 remains in the file.  "
+                                  "The file is valued up to 03/10/2010; run this removal again once QuickBooks "
+                                  "allows the delete."
+                                : "1 of the 1 FIFO valuation adjustments remains in the file.  No day is valued "
+                                  "any more and the start date is kept; run this removal again once QuickBooks "
+                                  "allows the delete."),
+                    d.text(IDC_STATUS));
+        else
+          EXPECT_EQ(period ? again : "Request succeeded.  All FIFO inventory valuation has been removed from the file.",
+                    d.text(IDC_STATUS));
+      });
+      close();
+      std::vector<std::string> left = {"2010-03-20 FIFO valuation ", "2010-03-22 fifo valuation", "2010-03-24 "};
+      if (period)
+        left = {"2010-02-20 FIFO valuation", "2010-03-05 FIFO valuation", "2010-03-20 FIFO valuation ",
+                "2010-03-22 fifo valuation", "2010-03-24 "};
+      if (forGood) left.insert(left.begin() + (period ? 2 : 0), "2010-03-14 FIFO valuation");
+      EXPECT_EQ(left, adjustments(path));
+      auto values = progress(path);
+      EXPECT_EQ(period ? "2010-03-10T23:59:59-05:00" : "0", values["LastUpToDate"]);
+      EXPECT_EQ(forGood || period ? "2010-03-01T00:00:00-05:00" : "0", values["StartDate"]);
+    }
   }
 }
 

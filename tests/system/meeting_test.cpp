@@ -16,6 +16,7 @@
 #include "Quarnel/quarneldoc.h"
 #include "Strikel/strikeldoc.h"
 #include "qbstandin/company.h"
+#include "tests/support/refused_deletes.h"
 #include "tests/support/testenv.h"
 #include "tests/system/system_books.h"
 
@@ -301,10 +302,13 @@ TEST_F(ValuationAndRemoval, RemovalRunAgainAfterAFailedRequestThenValuationGives
 
 // QuickBooks refuses every request of one name with an error status: the
 // removal, full or of a period, fails with QuickBooks' message (a refused
-// company record fails the open with no text of its own) and leaves the
-// stored progress as it was, so that the file still reads as valued while
-// any of our adjustments is left; run again once QuickBooks takes the
-// requests, it finishes, and a valuation then gives the books of a clean run.
+// company record fails the open with no text of its own). The stored
+// progress is as it was, or, once the removal stored its first value, as
+// that value says: the period removal valued up to the kept day, the full
+// removal started on its start day with nothing valued; either way every
+// adjustment of ours that is left lies after the stored day. Run again once
+// QuickBooks takes the requests, the removal finishes, and a valuation then
+// gives the books of a clean run.
 TEST_F(ValuationAndRemoval, StatusRefusalOfEachRequestNameOfARemovalFailsItAndARetryFinishesIt) {
   const std::string logPath = std::string(getenv("XDG_DATA_HOME")) + "/Corvane/qbevent.log";
   const CTime keep = CStrikelDoc::EndOfDay(CTime(2024, 5, 7, 12, 0, 0));
@@ -322,8 +326,9 @@ TEST_F(ValuationAndRemoval, StatusRefusalOfEachRequestNameOfARemovalFailsItAndAR
         if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
       }
     }
-    const std::vector<std::string> sent = {"HostQueryRq", "CompanyQueryRq", "InventoryAdjustmentQueryRq", "TxnDelRq",
-                                           "DataExtModRq"};
+    // the progress is stored before the deletes
+    const std::vector<std::string> sent = {"HostQueryRq", "CompanyQueryRq", "DataExtModRq",
+                                           "InventoryAdjustmentQueryRq", "TxnDelRq"};
     EXPECT_EQ(sent, names);
 
     for (const std::string& name : names) {
@@ -341,17 +346,27 @@ TEST_F(ValuationAndRemoval, StatusRefusalOfEachRequestNameOfARemovalFailsItAndAR
         const bool removed =
             opened && (period ? removal.RemoveValuationAfter(keep) : removal.RemoveAllValuation()) == 1;
         EXPECT_FALSE(removed);
+        const std::string error(removal.m_strError);
         if (name == "CompanyQueryRq")
           EXPECT_FALSE(opened);
+        else if (name == "TxnDelRq")
+          // QuickBooks' message, then how many of ours are left
+          EXPECT_EQ(fault.status_message + "\n\n" + (period ? "5 of the 5" : "7 of the 7") +
+                        " FIFO valuation adjustments " + (period ? "after 05/07/2024 " : "") + "remain in the file.",
+                    error.substr(0, error.find("  ")))
+              << error;
         else
-          EXPECT_EQ(std::string(fault.status_message), std::string(removal.m_strError));
+          EXPECT_EQ(std::string(fault.status_message), error);
       }
-      EXPECT_EQ(clean_.progress, systest::ReadBooks(qbw, kDays).progress);
+      std::map<std::string, std::string> stored = clean_.progress;
+      if (name == "InventoryAdjustmentQueryRq" || name == "TxnDelRq")
+        stored["LastUpToDate"] = period ? "2024-05-07T23:59:59+00:00" : "0";
+      EXPECT_EQ(stored, systest::ReadBooks(qbw, kDays).progress);
 
       qbstandin::CompanyFile(qbw).set_faults({});
       {
         auto removal = OpenRemoval(qbw);
-        ASSERT_NE(nullptr, removal->m_pLastUpToDate);
+        ASSERT_NE(nullptr, period ? removal->m_pLastUpToDate : removal->m_pStartDate);
         ASSERT_EQ(1, period ? removal->RemoveValuationAfter(keep) : removal->RemoveAllValuation())
             << removal->m_strError;
       }
@@ -373,12 +388,11 @@ TEST_F(ValuationAndRemoval, StatusRefusalOfEachRequestNameOfARemovalFailsItAndAR
   }
 }
 
-// A full removal stopped at any of its requests, its resets included: while
-// any of our adjustments is left the file reads as valued, so the removal is
-// offered again; stopped between its resets, it reads as started on its start
-// day with nothing valued (all adjustments are gone by then) or as never
-// valued. Either way the next step the programs offer ends in the books of a
-// clean run.
+// A full removal stopped at any of its requests, its resets included: the
+// file holds its start date until the removal's very last request, so the
+// removal is offered again (as for a valued file, or for one started with
+// nothing valued once the last valued day is reset), and run again it
+// finishes; a new valuation then gives the books of a clean run.
 TEST_F(ValuationAndRemoval, FullRemovalStoppedAtAnyRequestLeavesAFileThatReadsAsItIs) {
   const std::string logPath = std::string(getenv("XDG_DATA_HOME")) + "/Corvane/qbevent.log";
   size_t requests = 0;
@@ -390,10 +404,10 @@ TEST_F(ValuationAndRemoval, FullRemovalStoppedAtAnyRequestLeavesAFileThatReadsAs
     removal.reset();
     requests = systest::Requests(testenv::read_file(logPath)).size();
   }
-  // opening, the adjustments' query, seven deletes, three resets
-  ASSERT_EQ(2u + 1u + 7u + 3u, requests);
+  // opening, the reset of the last valued day, the adjustments' query, seven
+  // deletes, the two other resets
+  ASSERT_EQ(2u + 1u + 1u + 7u + 2u, requests);
 
-  int started = 0;
   for (size_t n = 1; n <= requests; ++n) {
     SCOPED_TRACE("request " + std::to_string(n) + " of the removal fails");
     const std::string qbw = testcompany::make_company(env_, "faulty", testcompany::fixture(kFixture));
@@ -409,32 +423,23 @@ TEST_F(ValuationAndRemoval, FullRemovalStoppedAtAnyRequestLeavesAFileThatReadsAs
     }
     qbstandin::CompanyFile(qbw).set_faults({});
 
-    bool valued = false, hasStart = false;
     {
       auto removal = OpenRemoval(qbw);
-      valued = removal->m_pStartDate != nullptr && removal->m_pLastUpToDate != nullptr;
-      hasStart = removal->m_pStartDate != nullptr;
-      if (valued) {
-        ASSERT_EQ(1, removal->RemoveAllValuation()) << removal->m_strError;
-        hasStart = false;
-      }
+      ASSERT_NE(nullptr, removal->m_pStartDate);
+      // valued while the last valued day was not reset yet
+      EXPECT_EQ(n <= 3, removal->m_pLastUpToDate != nullptr);
+      ASSERT_EQ(1, removal->RemoveAllValuation()) << removal->m_strError;
     }
     const systest::Books left = systest::ReadBooks(qbw, kDays);
     EXPECT_TRUE(left.adjustments.empty()) << systest::Describe(left);
-    if (hasStart) {
-      // started on the 6th, nothing valued: the valuation resumes there
-      ++started;
-      ValueUpTo(qbw, 12);
-    } else {
-      ValueFreshly(qbw, 6, 12);
-    }
+    const std::map<std::string, std::string> reset = {{"LastExecTime", "0"}, {"LastUpToDate", "0"}, {"StartDate", "0"}};
+    EXPECT_EQ(reset, left.progress);
+    ValueFreshly(qbw, 6, 12);
     const systest::Books again = systest::ReadBooks(qbw, kDays);
     EXPECT_EQ(clean_.valuation, again.valuation) << systest::Difference(clean_, again);
     EXPECT_EQ(clean_.adjustments, again.adjustments) << systest::Difference(clean_, again);
     EXPECT_EQ(clean_.buildValues, again.buildValues);
   }
-  // only a stop between the reset of the last valued day and of the start
-  EXPECT_EQ(1, started);
 }
 
 // The valuation program and the removal tool judge QuickBooks' answer to a
@@ -466,6 +471,210 @@ TEST_F(ValuationAndRemoval, BothProgramsJudgeAStoreByTheSameRule) {
           << removal->m_strError;
       if (!c.accepted) {
         EXPECT_EQ(fault.status_message, std::string(removal->m_strError));
+      }
+    }
+  }
+}
+
+// ---- A removal refused or stopped part way, then either program ----------
+//
+// Whatever the user runs after a removal that QuickBooks refused or that was
+// stopped at any request, the same removal again or a valuation, it ends in
+// the books of a clean run or fails loudly; never does it report success
+// over other books. The file is valued up to the 11th; the period removal
+// keeps the valuation up to the 7th; the valuation then goes up to the 12th.
+
+namespace {
+
+const CTime kKeep = CStrikelDoc::EndOfDay(CTime(2024, 5, 7, 12, 0, 0));
+
+struct Outcome {
+  bool offered = true;  // the programs offer this step on the file as it is
+  bool ok = false;
+  std::string error;
+};
+
+// The valuation as the main dialog runs it: from the stored start date, or,
+// on a file that holds none, from a new start on the 6th; up to the 12th.
+Outcome RunValuation(const std::string& qbw) {
+  auto doc = OpenValuation(qbw);
+  Outcome o;
+  if (doc->m_pStartDate == nullptr) {
+    EXPECT_EQ(1, doc->DefineDataExtensions()) << doc->m_strError;
+    doc->m_pStartDate = new CTime(2024, 5, 6, 0, 0, 0);
+    EXPECT_EQ(1, doc->SaveStartDate()) << doc->m_strError;
+  }
+  const CTime upTo(2024, 5, 12, 23, 59, 59);
+  o.ok = doc->Process(&upTo) == TRUE;
+  o.error = static_cast<LPCTSTR>(doc->m_strError);
+  return o;
+}
+
+// The removal as the removal tool offers it: the full one on a file that
+// holds a start date, the period one on a file valued up to the kept day
+// or later.
+Outcome RunRemoval(const std::string& qbw, bool period) {
+  CStrikelDoc doc;
+  Outcome o;
+  if (doc.OpenCompanyFile(qbw.c_str()) != 1) {
+    o.error = static_cast<LPCTSTR>(doc.m_strError);
+    return o;
+  }
+  o.offered = period ? doc.m_pStartDate != nullptr && doc.m_pLastUpToDate != nullptr && !(kKeep > *doc.m_pLastUpToDate)
+                     : doc.m_pStartDate != nullptr;
+  if (o.offered) o.ok = (period ? doc.RemoveValuationAfter(kKeep) : doc.RemoveAllValuation()) == 1;
+  o.error = static_cast<LPCTSTR>(doc.m_strError);
+  return o;
+}
+
+// The books without the moment of the start, which a new start sets anew.
+systest::Books WithoutExecTime(systest::Books b) {
+  b.progress.erase("LastExecTime");
+  return b;
+}
+
+// The TxnID of the first of our adjustments dated `day`.
+std::string PostedOn(const std::string& qbw, const std::string& day) {
+  for (const qbstandin::Record& r : qbstandin::CompanyFile(qbw).records("InventoryAdjustment"))
+    if (r.memo == "FIFO valuation" && r.txn_date == day) return r.id;
+  ADD_FAILURE() << "no adjustment of ours on " << day;
+  return "";
+}
+
+class RefusedOrStoppedRemoval : public ValuationAndRemoval {
+ protected:
+  void SetUp() override {
+    ValuationAndRemoval::SetUp();
+    for (const bool period : {false, true}) {
+      const std::string qbw = ValuedUpToThe11th("reference");
+      ASSERT_TRUE(RunRemoval(qbw, period).ok);
+      removed_[period] = systest::ReadBooks(qbw, kDays);
+    }
+    EXPECT_TRUE(removed_[false].adjustments.empty()) << systest::Describe(removed_[false]);
+    EXPECT_EQ("2024-05-07T23:59:59+00:00", removed_[true].progress["LastUpToDate"]);
+  }
+
+  std::string ValuedUpToThe11th(const std::string& name) {
+    const std::string qbw = testcompany::make_company(env_, name, testcompany::fixture(kFixture));
+    ValueUpTo(qbw, 11);
+    return qbw;
+  }
+
+  // A valuation that says it completed left the books of a clean run.
+  void ExpectCleanValuation(const std::string& qbw, const Outcome& o) {
+    ASSERT_TRUE(o.ok) << o.error;
+    const systest::Books books = systest::ReadBooks(qbw, kDays);
+    EXPECT_TRUE(WithoutExecTime(clean_) == WithoutExecTime(books)) << systest::Difference(clean_, books);
+  }
+  // A removal that says it succeeded left the books of a clean removal.
+  void ExpectCleanRemoval(const std::string& qbw, bool period, const Outcome& o) {
+    ASSERT_TRUE(o.offered);
+    ASSERT_TRUE(o.ok) << o.error;
+    const systest::Books books = systest::ReadBooks(qbw, kDays);
+    EXPECT_TRUE(removed_[period] == books) << systest::Difference(removed_[period], books);
+  }
+
+  systest::Books removed_[2];  // a clean removal of the file valued up to the 11th: [period]
+};
+
+}  // namespace
+
+TEST_F(RefusedOrStoppedRemoval, ADeleteRefusedForGoodOrOnceEndsInCleanBooksOrALoudStop) {
+  for (const bool period : {true, false}) {
+    for (const bool forGood : {true, false}) {
+      for (const bool valuationNext : {true, false}) {
+        SCOPED_TRACE(std::string(period ? "removal after the 7th" : "full removal") + ", a delete refused " +
+                     (forGood ? "for good" : "once") + ", then " +
+                     (valuationNext ? "a valuation" : "the removal again"));
+        const std::string qbw = ValuedUpToThe11th("refused");
+        // the period removal's first day after the kept one; the full
+        // removal's second day, so that the valuation values a day first
+        const std::string day = period ? "2024-05-08" : "2024-05-07";
+        testcom::RefusedDeletes refused;
+        refused.Refuse(PostedOn(qbw, day), forGood ? -1 : 1);
+
+        // The removal fails with QuickBooks' message and what is left.
+        const Outcome first = RunRemoval(qbw, period);
+        EXPECT_FALSE(first.ok);
+        EXPECT_EQ(0u, first.error.find(std::string(testcom::RefusedDeletes::kClosingDateMessage) + "\n\n1 of the "))
+            << first.error;
+        EXPECT_NE(std::string::npos,
+                  first.error.find(period ? " FIFO valuation adjustments after 05/07/2024 remains in the file."
+                                          : " FIFO valuation adjustments remains in the file."))
+            << first.error;
+        // What is left lies after the stored day: the file is valued up to
+        // the kept day, or started with nothing valued.
+        const systest::Books left = systest::ReadBooks(qbw, kDays);
+        EXPECT_EQ(period ? "2024-05-07T23:59:59+00:00" : "0", left.progress.at("LastUpToDate"));
+        EXPECT_EQ(clean_.progress.at("StartDate"), left.progress.at("StartDate"));
+        EXPECT_EQ(removed_[period].adjustments.size() + 1, left.adjustments.size()) << systest::Describe(left);
+
+        if (valuationNext) {
+          const Outcome next = RunValuation(qbw);
+          if (forGood) {
+            // stopped loudly on the day that kept its adjustment
+            EXPECT_FALSE(next.ok);
+            EXPECT_NE(std::string::npos, next.error.find(testcom::RefusedDeletes::kClosingDateMessage)) << next.error;
+            EXPECT_GT(day, systest::ReadBooks(qbw, kDays).progress.at("LastUpToDate").substr(0, 10));
+          } else {
+            ExpectCleanValuation(qbw, next);
+            continue;
+          }
+        } else {
+          const Outcome next = RunRemoval(qbw, period);
+          EXPECT_TRUE(next.offered);
+          if (forGood) {
+            EXPECT_FALSE(next.ok);
+            EXPECT_EQ(0u, next.error.find(std::string(testcom::RefusedDeletes::kClosingDateMessage) + "\n\n1 of the "))
+                << next.error;
+          } else {
+            ExpectCleanRemoval(qbw, period, next);
+            ExpectCleanValuation(qbw, RunValuation(qbw));
+            continue;
+          }
+        }
+        // The closing date is moved: the removal, run again, finishes, and
+        // the valuation after it gives the books of a clean run.
+        refused.Clear();
+        ExpectCleanRemoval(qbw, period, RunRemoval(qbw, period));
+        ExpectCleanValuation(qbw, RunValuation(qbw));
+      }
+    }
+  }
+}
+
+TEST_F(RefusedOrStoppedRemoval, RemovalStoppedAtAnyRequestThenEitherProgramEndsInCleanBooks) {
+  const std::string logPath = std::string(getenv("XDG_DATA_HOME")) + "/Corvane/qbevent.log";
+  for (const bool period : {true, false}) {
+    size_t requests = 0;
+    {
+      const std::string qbw = ValuedUpToThe11th("counted");
+      ASSERT_TRUE(RunRemoval(qbw, period).ok);
+      requests = systest::Requests(testenv::read_file(logPath)).size();
+    }
+    // opening, the first store, the adjustments' query, the deletes (and
+    // the full removal's two other resets)
+    ASSERT_GE(requests, period ? 2u + 1u + 1u + 3u : 2u + 1u + 1u + 5u + 2u);
+    for (size_t n = 1; n <= requests; ++n) {
+      for (const bool valuationNext : {true, false}) {
+        SCOPED_TRACE(std::string(period ? "removal after the 7th" : "full removal") + " stopped at request " +
+                     std::to_string(n) + " of " + std::to_string(requests) + ", then " +
+                     (valuationNext ? "a valuation" : "the removal again"));
+        const std::string qbw = ValuedUpToThe11th("stopped");
+        qbstandin::Fault fault;
+        fault.request_number = static_cast<int>(n);
+        fault.hresult = static_cast<int32_t>(0x80040400u);
+        fault.description = "The request processor was interrupted.";
+        qbstandin::CompanyFile(qbw).set_faults({fault});
+        EXPECT_FALSE(RunRemoval(qbw, period).ok);
+        qbstandin::CompanyFile(qbw).set_faults({});
+
+        if (valuationNext) {
+          ExpectCleanValuation(qbw, RunValuation(qbw));
+        } else {
+          ExpectCleanRemoval(qbw, period, RunRemoval(qbw, period));
+          ExpectCleanValuation(qbw, RunValuation(qbw));
+        }
       }
     }
   }
