@@ -287,12 +287,24 @@ struct CompanyFile::Impl {
 
 namespace {
 
+// How long a write waits for another connection's write before it fails
+// "database is locked": 5 s, or QBSTANDIN_BUSY_TIMEOUT_MS (for tests that make
+// a writer kept waiting show without taking seconds).
+int busy_timeout_ms() {
+  if (const char* set = std::getenv("QBSTANDIN_BUSY_TIMEOUT_MS")) {
+    char* end = nullptr;
+    long n = std::strtol(set, &end, 10);
+    if (end != set && *end == '\0' && n >= 0 && n <= 600000) return static_cast<int>(n);
+  }
+  return 5000;
+}
+
 Db open_db(const std::string& path, int flags) {
   sqlite3* raw = nullptr;
   int rc = sqlite3_open_v2(path.c_str(), &raw, flags | SQLITE_OPEN_NOMUTEX, nullptr);
   Db db(raw);
   if (rc != SQLITE_OK) throw processor_error(kCouldNotOpenFile);
-  sqlite3_busy_timeout(raw, 5000);
+  sqlite3_busy_timeout(raw, busy_timeout_ms());
   sqlite3_extended_result_codes(raw, 1);
   return db;
 }

@@ -262,9 +262,9 @@ std::string process_request_document(Session& session, const std::string& docume
       rs = requests::status_reply(bare, 1060, "The request ID \"" + *request_id +
                                                   "\" is invalid, possibly too long, max 50 chars.");
     } else if (plan[i]->writes) {
-      CompanyFile::Transaction txn(*session.file);
+      std::unique_ptr<CompanyFile::Transaction> txn = session.begin_write(plan[i]->reads_books);
       rs = plan[i]->run(ctx, rq);
-      txn.commit();
+      txn->commit();
       if (plan[i]->after_commit) plan[i]->after_commit(ctx, rs);
     } else {
       rs = plan[i]->run(ctx, rq);

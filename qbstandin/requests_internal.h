@@ -33,6 +33,9 @@ struct Handler {
   /// For a write: completes the reply once the write is committed, when the
   /// books (which see only committed writes) hold it.
   std::function<void(Context&, xml::Element& rs)> after_commit = nullptr;
+  /// For a write: it reads the books (which then catch up before the write
+  /// takes the file's write lock).
+  bool reads_books = false;
 };
 
 void add_session_handlers(std::vector<Handler>& table);   // requests_lists.cpp

@@ -205,7 +205,8 @@ void add_write_handlers(std::vector<Handler>& table) {
   table.push_back({"InventoryAdjustmentAddRq", 20, true, validate_adjustment, add_adjustment,
                    [](Context& ctx, xml::Element& rs) {
                      if (xml::Element* ret = rs.child("InventoryAdjustmentRet")) fill_adjustment_values(ctx, *ret);
-                   }});
+                   },
+                   /*reads_books=*/true});
   table.push_back({"TxnDelRq", 11, true,
                    [](const xml::Element& rq, int version) {
                      check_attributes(rq, {"requestID"});

@@ -33,6 +33,10 @@ struct Session {
   std::unique_ptr<Valuation> valuation;         // built on first use
 
   Valuation& valuation_cache();
+  /// Opens the transaction of one write request (its write lock held until
+  /// it commits or goes). For a write that reads the books they are brought
+  /// up to date before the lock is taken.
+  std::unique_ptr<CompanyFile::Transaction> begin_write(bool reads_books);
 };
 
 /// Answers one request document the way QuickBooks does: the whole reply

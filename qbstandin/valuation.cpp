@@ -639,6 +639,10 @@ std::vector<ItemPosition> Valuation::positions(const std::string& date, const st
   return out;
 }
 
+void Valuation::refresh() { impl_->refresh(); }
+
+bool Valuation::current() const { return impl_->loaded && impl_->file.outside_version() == impl_->version; }
+
 std::optional<Money> Valuation::line_value_change(const std::string& txn_id, int line) {
   impl_->refresh();
   auto txn = impl_->txns.find(txn_id);

@@ -60,6 +60,14 @@ class Valuation {
   /// replayed now; nullopt when there is none (pending, no such line).
   std::optional<Money> line_value_change(const std::string& txn_id, int line);
 
+  /// Catches up with every write to the file so far (what the queries above
+  /// do first); after another connection's write that means reading the
+  /// books anew, which takes long on a big file.
+  void refresh();
+  /// Whether the books have seen every write to the file, this connection's
+  /// and others': no other connection has written since they were read.
+  bool current() const;
+
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;
