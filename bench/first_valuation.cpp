@@ -23,9 +23,7 @@
 // so that two builds can be compared byte for byte (the iterator ids of
 // paged queries are random, so they differ in every run).
 
-#include <sys/stat.h>
 #include <time.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -380,11 +378,8 @@ int main(int argc, char** argv) {
     env.set("QBSTANDIN_NOW", "1767225600");
     afx::set_current_time_source([] { return static_cast<time_t>(1767225600); });
   }
-  const std::string work = env.path("work");
-  mkdir(work.c_str(), 0755);
-  char cwd[4096];
-  const std::string oldCwd = getcwd(cwd, sizeof cwd) ? cwd : "/";
-  if (chdir(work.c_str()) != 0) return 1;
+  testenv::WorkingFolder inWork(env.path("work"));
+  if (!inWork.entered()) return 1;
 
   const std::string qbw = env.path("Benchmark Trading.qbw");
   Company company(o);
@@ -472,6 +467,5 @@ int main(int argc, char** argv) {
     std::printf("outputs kept in %s\n", o.keep.c_str());
   }
   XMLPlatformUtils::Terminate();
-  if (chdir(oldCwd.c_str()) != 0) return 1;
   return 0;
 }

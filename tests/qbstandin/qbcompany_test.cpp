@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
@@ -15,51 +13,19 @@
 
 namespace {
 
-struct ToolRun {
-  int exit_code = -1;
-  std::string out;
-  std::string err;
-};
+using ToolRun = testenv::ChildRun;
 
-// Runs the tool with `input` on its standard input.
-ToolRun qbcompany(const testenv::ScopedEnv& env, std::vector<std::string> args, const std::string& input = "") {
-  const std::string in = env.path("stdin.txt"), out = env.path("stdout.txt"), err = env.path("stderr.txt");
-  testenv::write_file(in, input);
-  pid_t child = fork();
-  if (child == 0) {
-    int fd_in = open(in.c_str(), O_RDONLY), fd_out = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644),
-        fd_err = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd_in < 0 || fd_out < 0 || fd_err < 0) _exit(127);
-    dup2(fd_in, 0);
-    dup2(fd_out, 1);
-    dup2(fd_err, 2);
-    std::vector<char*> argv;
-    std::string tool = QBCOMPANY_PATH;
-    argv.push_back(tool.data());
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    execv(tool.c_str(), argv.data());
-    _exit(127);
-  }
-  ToolRun r;
-  int status = 0;
-  waitpid(child, &status, 0);
-  r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  r.out = testenv::read_file(out);
-  r.err = testenv::read_file(err);
-  return r;
+// Runs the tool with `input` on its standard input, in the test's private home.
+ToolRun qbcompany(const testenv::ScopedEnv& /*home*/, std::vector<std::string> args, const std::string& input = "") {
+  args.insert(args.begin(), QBCOMPANY_PATH);
+  return testenv::run_child(args, input);
 }
 
-std::string fixture(const std::string& name) { return testenv::fixtures_dir() + "/" + name; }
+using testenv::fixture_path;
 
 bool exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
 
-std::string replaced(std::string text, const std::string& from, const std::string& to) {
-  std::size_t at = text.find(from);
-  EXPECT_NE(std::string::npos, at) << from;
-  if (at != std::string::npos) text.replace(at, from.size(), to);
-  return text;
-}
+using testenv::replaced;
 
 const char kHostQuery[] =
     "<?xml version=\"1.0\"?><?qbxml version=\"2.0\"?><QBXML><QBXMLMsgsRq onError=\"stopOnError\">"
@@ -70,7 +36,7 @@ const char kHostQuery[] =
 TEST(QbCompanyTool, FixtureBecomesACompanyThatDumpsAndValues) {
   testenv::ScopedEnv env;
   const std::string file = env.path("shop.qbw");
-  ToolRun made = qbcompany(env, {"create", fixture("backdated_bill_two_items.xml"), file});
+  ToolRun made = qbcompany(env, {"create", fixture_path("backdated_bill_two_items.xml"), file});
   ASSERT_EQ(0, made.exit_code) << made.err;
 
   ToolRun dump = qbcompany(env, {"dump", file, "Bill"});
@@ -122,7 +88,7 @@ TEST(QbCompanyTool, SampleCompanyValuesAsWorkedByHand) {
 
 TEST(QbCompanyTool, BadFixturesAreRefusedNamingWhatIsWrongAndWriteNoFile) {
   testenv::ScopedEnv env;
-  const std::string good = testenv::read_file(fixture("backdated_bill_two_items.xml"));
+  const std::string good = testenv::read_file(fixture_path("backdated_bill_two_items.xml"));
   ASSERT_FALSE(good.empty());
   struct {
     const char* what;
@@ -160,14 +126,14 @@ TEST(QbCompanyTool, BadFixturesAreRefusedNamingWhatIsWrongAndWriteNoFile) {
   // An existing file is never overwritten.
   const std::string taken = env.path("taken.qbw");
   testenv::write_file(taken, "keep me");
-  EXPECT_NE(0, qbcompany(env, {"create", fixture("backdated_bill_two_items.xml"), taken}).exit_code);
+  EXPECT_NE(0, qbcompany(env, {"create", fixture_path("backdated_bill_two_items.xml"), taken}).exit_code);
   EXPECT_EQ("keep me", testenv::read_file(taken));
 }
 
 TEST(QbCompanyTool, SessionAnswersEachLineAndFaultsComeAndGo) {
   testenv::ScopedEnv env;
   const std::string file = env.path("shop.qbw");
-  ASSERT_EQ(0, qbcompany(env, {"create", fixture("backdated_bill_two_items.xml"), file}).exit_code);
+  ASSERT_EQ(0, qbcompany(env, {"create", fixture_path("backdated_bill_two_items.xml"), file}).exit_code);
   const std::string input = std::string(kHostQuery) + "\n\n<QBXML><QBXMLMsgsRq\n" + kHostQuery + "\n";
 
   ToolRun s = qbcompany(env, {"session", file}, input);
@@ -202,8 +168,8 @@ TEST(QbCompanyTool, RefusalsGoToStandardErrorWithAFailingExit) {
   testenv::ScopedEnv env;
   const std::string file = env.path("shop.qbw");
   const std::string shared = env.path("shared.qbw");
-  ASSERT_EQ(0, qbcompany(env, {"create", fixture("backdated_bill_two_items.xml"), file}).exit_code);
-  ASSERT_EQ(0, qbcompany(env, {"create", fixture("open_in_multi_user_mode.xml"), shared}).exit_code);
+  ASSERT_EQ(0, qbcompany(env, {"create", fixture_path("backdated_bill_two_items.xml"), file}).exit_code);
+  ASSERT_EQ(0, qbcompany(env, {"create", fixture_path("open_in_multi_user_mode.xml"), shared}).exit_code);
   struct {
     const char* what;
     std::vector<std::string> args;

@@ -66,17 +66,16 @@ TEST(DayValuation, ForeignBillsAreLotsAndBooksAtTheirHomeCurrencyValue) {
   // one adjustment of +8.00, as with home-currency bills of those values.
   testenv::ScopedEnv env;
   std::string text = testcompany::fixture("fifo_newest_lots_left_after_sale.xml");
-  const auto replace = [&text](const std::string& from, const std::string& to) {
-    const size_t at = text.find(from);
-    ASSERT_NE(std::string::npos, at) << from;
-    text.replace(at, from.size(), to);
-  };
-  replace("<Company>", "<Company><PreferencesRet><MultiCurrencyPreferences><IsMultiCurrencyOn>true</IsMultiCurrencyOn>"
-                       "</MultiCurrencyPreferences></PreferencesRet>");
-  replace("<RefNumber>B-1</RefNumber>", "<RefNumber>B-1</RefNumber><ExchangeRate>1.25</ExchangeRate>");
-  replace("<Amount>50.00</Amount>", "<Amount>40.00</Amount>");
-  replace("<RefNumber>B-2</RefNumber>", "<RefNumber>B-2</RefNumber><ExchangeRate>1.40</ExchangeRate>");
-  replace("<Amount>70.00</Amount>", "<Amount>50.00</Amount>");
+  text =
+      testenv::replaced(text, "<Company>",
+                        "<Company><PreferencesRet><MultiCurrencyPreferences><IsMultiCurrencyOn>true</IsMultiCurrencyOn>"
+                        "</MultiCurrencyPreferences></PreferencesRet>");
+  text = testenv::replaced(text, "<RefNumber>B-1</RefNumber>",
+                           "<RefNumber>B-1</RefNumber><ExchangeRate>1.25</ExchangeRate>");
+  text = testenv::replaced(text, "<Amount>50.00</Amount>", "<Amount>40.00</Amount>");
+  text = testenv::replaced(text, "<RefNumber>B-2</RefNumber>",
+                           "<RefNumber>B-2</RefNumber><ExchangeRate>1.40</ExchangeRate>");
+  text = testenv::replaced(text, "<Amount>70.00</Amount>", "<Amount>50.00</Amount>");
   const std::string qbw = testcompany::make_company(env, "foreign", text);
   EXPECT_EQ("8 48.00", testcompany::books(qbw, "2024-03-03").at("Widget"));
 

@@ -27,17 +27,7 @@ const char kNoFileStatus[] =
 // dialog left over for the next test.
 class QuarnelStart : public ::testing::Test {
  protected:
-  QuarnelStart() {
-    char cwd[4096];
-    old_cwd_ = getcwd(cwd, sizeof(cwd)) ? cwd : "/";
-    work_ = env_.path("work");
-    mkdir(work_.c_str(), 0755);
-    EXPECT_EQ(0, chdir(work_.c_str()));
-  }
-  ~QuarnelStart() override {
-    DestroyProgressDlg();
-    EXPECT_EQ(0, chdir(old_cwd_.c_str()));
-  }
+  ~QuarnelStart() override { DestroyProgressDlg(); }
 
   // The first step of every start: the picture is up; let its time run out.
   void pass_startup() {
@@ -51,8 +41,8 @@ class QuarnelStart : public ::testing::Test {
 
   testenv::ScopedEnv env_;
   ui::test::Driver d_;
-  std::string work_;
-  std::string old_cwd_;
+  std::string work_ = env_.path("work");
+  testenv::WorkingFolder in_work_{work_};
 };
 
 TEST_F(QuarnelStart, StartupPictureClosesItselfAfterFiveSeconds) {

@@ -17,8 +17,6 @@
 
 #include <map>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -39,34 +37,16 @@ const char kOpenFailed[] = "File open failed. It has the following error :\n";
 
 using testcompany::fixture;
 
-std::string replaced(std::string text, const std::string& from, const std::string& to) {
-  const std::size_t at = text.find(from);
-  EXPECT_NE(std::string::npos, at) << from;
-  if (at != std::string::npos) text.replace(at, from.size(), to);
-  return text;
-}
-
-std::string slashes(std::string path) {
-  for (char& c : path)
-    if (c == '\\') c = '/';
-  return path;
-}
+using testenv::replaced;
 
 class QuarnelProgram : public ::testing::Test {
  protected:
   QuarnelProgram() {
-    char cwd[4096];
-    old_cwd_ = getcwd(cwd, sizeof(cwd)) ? cwd : "/";
-    mkdir(env_.path("work").c_str(), 0755);
-    EXPECT_EQ(0, chdir(env_.path("work").c_str()));
     // Not the first start: straight from the picture to the main dialog.
     SetRegValue("InstallDate", "2010-12-01");
     d_.then([this] { d_.advance(5000); });
   }
-  ~QuarnelProgram() override {
-    DestroyProgressDlg();
-    EXPECT_EQ(0, chdir(old_cwd_.c_str()));
-  }
+  ~QuarnelProgram() override { DestroyProgressDlg(); }
 
   std::string company(const std::string& name, const std::string& text) {
     return testcompany::make_company(env_, name, text);
@@ -95,7 +75,7 @@ class QuarnelProgram : public ::testing::Test {
 
   testenv::ScopedEnv env_;
   ui::test::Driver d_;
-  std::string old_cwd_;
+  testenv::WorkingFolder work_{env_.path("work")};
 };
 
 TEST_F(QuarnelProgram, FirstValuationOfAFileFromOpeningToTheBookedAdjustments) {
@@ -137,8 +117,8 @@ TEST_F(QuarnelProgram, FirstValuationOfAFileFromOpeningToTheBookedAdjustments) {
   run_program();
 
   EXPECT_EQ(env_.path("Documents") + "/Corvane/Quarnel Reports/Widget Books/quarnel20110101_20110103.csv",
-            slashes(report_path));
-  const std::string report = testenv::read_file(slashes(report_path));
+            testenv::on_disk(report_path));
+  const std::string report = testenv::read_file(testenv::on_disk(report_path));
   EXPECT_NE(std::string::npos, report.find("\"FIFO Valuation on 01/03/2011\"")) << report;
   EXPECT_NE(std::string::npos, report.find("\"Widget\",12.00,38.12,44.00\n")) << report;
 

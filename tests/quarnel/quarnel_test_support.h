@@ -53,12 +53,7 @@ inline std::string stored_value(const std::string& qbw, const std::string& type,
 }
 
 /// A path the document built with '\' as the disk wants it.
-inline std::string on_disk(const CString& path) {
-  std::string s(static_cast<LPCTSTR>(path));
-  for (char& c : s)
-    if (c == '\\') c = '/';
-  return s;
-}
+inline std::string on_disk(const CString& path) { return testenv::on_disk(static_cast<LPCTSTR>(path)); }
 
 /// "yyyy-mm-dd hh:mm:ss" of a local time, or "none".
 inline std::string shown(const CTime* t) {

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -535,9 +536,7 @@ TEST_F(QuarnelDocTest, WithoutSystemFoldersNothingLandsAtTheDiskRoot) {
       quarneltest::company_with_progress(
           {{"StartDate", "2011-01-01T00:00:00+00:00"}, {"LastUpToDate", "2010-12-31T23:59:59+00:00"}}));
   const std::filesystem::path work = env_.path("work");
-  std::filesystem::create_directories(work);
-  const std::filesystem::path before = std::filesystem::current_path();
-  std::filesystem::current_path(work);
+  std::optional<testenv::WorkingFolder> inWork(std::in_place, work.string());
 
   auto doc = Open(qbw, "QB_Premier");
   EXPECT_STREQ("", doc->GetDataFolder());
@@ -548,7 +547,7 @@ TEST_F(QuarnelDocTest, WithoutSystemFoldersNothingLandsAtTheDiskRoot) {
   EXPECT_STREQ("The folder for the valuation reports could not be found.", doc->m_strError);
   EXPECT_EQ(nullptr, doc->m_pLastUpToDate);
   doc.reset();
-  std::filesystem::current_path(before);
+  inWork.reset();
 
   // the request log went to the working folder, the activity log nowhere
   EXPECT_TRUE(std::filesystem::exists(work / "qbevent.log"));

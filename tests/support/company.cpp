@@ -24,7 +24,7 @@ std::string ref(const qbstandin::xml::Element& ret, const char* name) {
 }  // namespace
 
 std::string fixture(const std::string& file) {
-  std::string text = testenv::read_file(testenv::fixtures_dir() + "/" + file);
+  std::string text = testenv::read_file(testenv::fixture_path(file));
   EXPECT_FALSE(text.empty()) << file;
   return text;
 }

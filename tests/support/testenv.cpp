@@ -1,5 +1,10 @@
 #include "tests/support/testenv.h"
 
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -65,5 +70,80 @@ void write_file(const std::string& path, const std::string& text) {
 }
 
 std::string fixtures_dir() { return QUARNEL_FIXTURES_DIR; }
+
+std::string fixture_path(const std::string& file) { return fixtures_dir() + "/" + file; }
+
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+  const std::size_t at = text.find(from);
+  EXPECT_NE(std::string::npos, at) << from;
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
+std::string on_disk(std::string path) {
+  for (char& c : path)
+    if (c == '\\') c = '/';
+  return path;
+}
+
+WorkingFolder::WorkingFolder(const std::string& folder) {
+  char cwd[4096];
+  before_ = getcwd(cwd, sizeof(cwd)) ? cwd : "/";
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  entered_ = chdir(folder.c_str()) == 0;
+  EXPECT_TRUE(entered_) << folder;
+}
+
+WorkingFolder::~WorkingFolder() { EXPECT_EQ(0, chdir(before_.c_str())) << before_; }
+
+namespace {
+
+// An unnamed temporary file, gone when closed.
+struct TempFile {
+  FILE* f = std::tmpfile();
+  ~TempFile() {
+    if (f) std::fclose(f);
+  }
+  std::string text() const {
+    std::string s;
+    if (!f) return s;
+    std::rewind(f);
+    char buf[4096];
+    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) s.append(buf, n);
+    return s;
+  }
+};
+
+}  // namespace
+
+ChildRun run_child(const std::vector<std::string>& args, const std::string& input) {
+  ChildRun r;
+  // Files, not pipes: the child may write any amount before it reads.
+  TempFile in, out, err;
+  if (!in.f || !out.f || !err.f || args.empty()) return r;
+  std::fwrite(input.data(), 1, input.size(), in.f);
+  std::fflush(in.f);
+  std::rewind(in.f);
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  if (child < 0) return r;
+  if (child == 0) {
+    dup2(fileno(in.f), 0);
+    dup2(fileno(out.f), 1);
+    dup2(fileno(err.f), 2);
+    execvp(argv[0], argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  r.out = out.text();
+  r.err = err.text();
+  return r;
+}
 
 }  // namespace testenv

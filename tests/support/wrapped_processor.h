@@ -9,20 +9,14 @@
 #include "platform/com/com.h"
 #include "platform/com/qbxmlrp.h"
 #include "qbstandin/processor.h"
+#include "tests/support/processor_query.h"
 
 namespace testcom {
 
 class WrappedProcessor : public com::RefCounted<IQbRequestProcessor> {
  public:
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
-    if (!ppv) return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_IDispatch || riid == IID_IQbRequestProcessor) {
-      *ppv = static_cast<IQbRequestProcessor*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *ppv = nullptr;
-    return E_NOINTERFACE;
+    return query_processor(this, riid, ppv);
   }
   HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* n) override { return inner_->GetTypeInfoCount(n); }
   HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT i, LCID l, ITypeInfo** t) override { return inner_->GetTypeInfo(i, l, t); }

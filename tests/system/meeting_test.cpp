@@ -61,12 +61,7 @@ std::unique_ptr<CStrikelDoc> OpenRemoval(const std::string& qbw) {
   return doc;
 }
 
-std::string Replaced(std::string text, const std::string& from, const std::string& to) {
-  const size_t at = text.find(from);
-  EXPECT_NE(std::string::npos, at) << from;
-  if (at != std::string::npos) text.replace(at, from.size(), to);
-  return text;
-}
+using testenv::replaced;
 
 class ValuationAndRemoval : public ::testing::Test {
  protected:
@@ -90,7 +85,7 @@ class ValuationAndRemoval : public ::testing::Test {
   systest::Books StartedOnThe8th() {
     const std::string qbw = testcompany::make_company(
         env_, "started on the 8th",
-        Replaced(Replaced(testcompany::fixture(kFixture), "2024-05-06T00:00:00", "2024-05-08T00:00:00"),
+        replaced(replaced(testcompany::fixture(kFixture), "2024-05-06T00:00:00", "2024-05-08T00:00:00"),
                  "2024-05-05T23:59:59", "2024-05-07T23:59:59"));
     ValueUpTo(qbw, 12);
     return systest::ReadBooks(qbw, kDays);
@@ -203,7 +198,7 @@ TEST_F(ValuationAndRemoval, NewStartAfterFullRemovalValuesBuildsAfresh) {
 // finalized; taking 6 of the oldest Bolts, it makes the build of the 8th
 // take Bolts at 0.80 instead of 0.40.
 std::string WithSecondBoltSale(bool pending) {
-  return Replaced(testcompany::fixture(kFixture), "</SalesReceiptRet>",
+  return replaced(testcompany::fixture(kFixture), "</SalesReceiptRet>",
                   std::string("</SalesReceiptRet>\n  <SalesReceiptRet><CustomerRef><FullName>Marina Cafe</FullName>"
                               "</CustomerRef><TxnDate>2024-05-07</TxnDate><RefNumber>SR-2</RefNumber><IsPending>") +
                       (pending ? "true" : "false") +

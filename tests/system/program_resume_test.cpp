@@ -10,8 +10,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
-#include <sys/stat.h>
 #include <vector>
 
 #include "Quarnel/quarnel.h"
@@ -54,18 +52,11 @@ systest::Books Comparable(systest::Books books) {
 class FirstValuationThroughTheProgram : public ::testing::Test {
  protected:
   FirstValuationThroughTheProgram() {
-    char cwd[4096];
-    oldCwd_ = getcwd(cwd, sizeof(cwd)) ? cwd : "/";
-    mkdir(env_.path("work").c_str(), 0755);
-    EXPECT_EQ(0, chdir(env_.path("work").c_str()));
     // Not the first start, and an edition that values builds.
     SetRegValue("InstallDate", "2024-01-02");
     SetRegValue("Edition", "QB_Premier");
   }
-  ~FirstValuationThroughTheProgram() override {
-    DestroyProgressDlg();
-    EXPECT_EQ(0, chdir(oldCwd_.c_str()));
-  }
+  ~FirstValuationThroughTheProgram() override { DestroyProgressDlg(); }
 
   // Opens the file through "..." and, when it opened as never valued,
   // chooses the 6th as the start day; then values up to the 12th.
@@ -147,7 +138,7 @@ class FirstValuationThroughTheProgram : public ::testing::Test {
   }
 
   testenv::ScopedEnv env_;
-  std::string oldCwd_;
+  testenv::WorkingFolder work_{env_.path("work")};
   std::vector<std::string> requests_;
   systest::Books clean_;
 };

@@ -53,9 +53,7 @@ Session RunValuation(const std::string& qbw) {
   }
   s.error = static_cast<LPCTSTR>(doc->m_strError);
   s.lastUpTo = Day(doc->m_pLastUpToDate);
-  std::string folder(static_cast<LPCTSTR>(doc->GetDataFolder()));
-  for (char& c : folder)
-    if (c == '\\') c = '/';
+  const std::string folder = testenv::on_disk(static_cast<LPCTSTR>(doc->GetDataFolder()));
   doc.reset();
   s.eventLog = testenv::read_file(folder + "/qbevent.log");
   return s;

@@ -11,6 +11,7 @@
 
 #include "Tessel/tessel.h"
 #include "platform/com/qbxmlrp.h"
+#include "tests/support/processor_query.h"
 #include "tests/support/testenv.h"
 
 namespace {
@@ -41,13 +42,7 @@ class ScriptedProcessor final : public IQbRequestProcessor {
   };
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
-    if (iid == IID_IUnknown || iid == IID_IDispatch || iid == IID_IQbRequestProcessor) {
-      *object = static_cast<IQbRequestProcessor*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
+    return testcom::query_processor(this, iid, object);
   }
   ULONG STDMETHODCALLTYPE AddRef() override { return ++refs; }
   ULONG STDMETHODCALLTYPE Release() override { return --refs; }

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
-#include <unistd.h>
 
 #include <string>
 
@@ -66,14 +65,11 @@ TEST_F(QbEventLogTest, DisableStopsEntriesAndEnableAppendsAgain) {
 }
 
 TEST_F(QbEventLogTest, NullFolderMeansTheCurrentFolder) {
-  char previous[4096];
-  ASSERT_NE(nullptr, getcwd(previous, sizeof previous));
-  ASSERT_EQ(0, chdir(env_.root().c_str()));
   {
+    testenv::WorkingFolder here(env_.root());
     CQbEventLog log(nullptr);
     log.Write("here");
   }
-  ASSERT_EQ(0, chdir(previous));
   EXPECT_EQ("14:03:09, January 05, 2011 here\n", log_text(env_.root()));
 }
 

@@ -3,49 +3,18 @@
 #include "Tessel/qbprogressdlg.h"
 
 #include "platform/uitest/driver.h"
+#include "tests/support/main_dialog.h"
 #include "tests/support/testenv.h"
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <vector>
 
 namespace {
 
-const int kMainTemplate = 9102;
-const int kGoButton = 1002;
-const UINT kPing = WM_APP + 1;
-
-const ui::Resources kResources = {
-    {{kMainTemplate, "Main", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 0, "MS Shell Dlg", 8, 0, 0, 200,
-      100, 0,
-      {{kGoButton, WC_BUTTON, "Process", 10, 10, 60, 15, WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0}}}},
-    {}, {}, {}, {}, {}};
-const ui::ResourceRegistration kRegistered(kResources);
-
-class MainDlg : public CDialog {
- public:
-  MainDlg() { Create(kMainTemplate); }
-  int pings = 0;
-  int goes = 0;
-  std::function<void()> on_go;
-
- protected:
-  afx_msg LRESULT OnPing(WPARAM, LPARAM) {
-    ++pings;
-    return 0;
-  }
-  afx_msg void OnGo() {
-    ++goes;
-    if (on_go) on_go();
-  }
-  DECLARE_MESSAGE_MAP()
-};
-
-BEGIN_MESSAGE_MAP(MainDlg, CDialog)
-  ON_MESSAGE(kPing, &MainDlg::OnPing)
-  ON_BN_CLICKED(kGoButton, &MainDlg::OnGo)
-END_MESSAGE_MAP()
+using testui::kGoButton;
+using testui::kPing;
+using testui::MainDlg;
 
 class IdleApp : public CWinApp {
  public:

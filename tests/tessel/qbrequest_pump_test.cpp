@@ -7,35 +7,14 @@
 
 #include "Tessel/qbprogressdlg.h"
 #include "platform/uitest/driver.h"
+#include "tests/support/main_dialog.h"
 #include "tests/support/testenv.h"
 #include "tests/tessel/scripted_transport.h"
 
 namespace {
 
-const int kMainTemplate = 9201;
-const UINT kPing = WM_APP + 7;
-
-const ui::Resources kResources = {
-    {{kMainTemplate, "Main", WS_POPUP | WS_CAPTION | WS_VISIBLE, 0, "MS Shell Dlg", 8, 0, 0, 200, 100, 0, {}}},
-    {}, {}, {}, {}, {}};
-const ui::ResourceRegistration kRegistered(kResources);
-
-class MainDlg : public CDialog {
- public:
-  MainDlg() { Create(kMainTemplate); }
-  int pings = 0;
-
- protected:
-  afx_msg LRESULT OnPing(WPARAM, LPARAM) {
-    ++pings;
-    return 0;
-  }
-  DECLARE_MESSAGE_MAP()
-};
-
-BEGIN_MESSAGE_MAP(MainDlg, CDialog)
-  ON_MESSAGE(kPing, &MainDlg::OnPing)
-END_MESSAGE_MAP()
+using testui::kPing;
+using testui::MainDlg;
 
 std::string page(int remaining) {
   return scripted::reply("ItemInventoryQueryRs",
