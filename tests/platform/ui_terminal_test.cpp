@@ -178,7 +178,7 @@ TEST(UiTerminal, ATestsTmuxServerGoesWithItsSocket) {
 
 TEST(UiTerminal, WithoutATerminalTheProgramSaysSoAndFails) {
   // Standard input from /dev/null: nobody could answer its dialogs.
-  Result r = run({UI_TERMINAL_DEMO}, true);
+  Result r = run({UI_TERMINAL_DEMO});
   EXPECT_NE(0, r.status);
   EXPECT_NE(std::string::npos, r.out.find("needs a terminal")) << r.out;
   // Said to the user who started it: what is wrong and what to do.

@@ -6,12 +6,12 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <fcntl.h>
 #include <string>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
+
+#include "tests/support/testenv.h"
 
 namespace tmuxtest {
 
@@ -20,33 +20,11 @@ struct Result {
   std::string out;
 };
 
-inline Result run(const std::vector<std::string>& args, bool no_input = false) {
-  int fds[2];
-  if (pipe(fds) != 0) return {-1, ""};
-  pid_t pid = fork();
-  if (pid == 0) {
-    if (no_input) {
-      int null = open("/dev/null", O_RDONLY);
-      dup2(null, STDIN_FILENO);
-    }
-    dup2(fds[1], STDOUT_FILENO);
-    dup2(fds[1], STDERR_FILENO);
-    close(fds[0]);
-    close(fds[1]);
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execvp(argv[0], argv.data());
-    _exit(127);
-  }
-  close(fds[1]);
-  std::string out;
-  char buf[4096];
-  for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) out.append(buf, static_cast<std::size_t>(n));
-  close(fds[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+// Runs a program with its output and errors together; its input is empty
+// (the standard input of a program run so is not a terminal).
+inline Result run(const std::vector<std::string>& args) {
+  const testenv::ChildRun r = testenv::run_child(args);
+  return {r.exit_code, r.out + r.err};
 }
 
 // How many 50 ms polls a wait for the screen or the program takes at the
