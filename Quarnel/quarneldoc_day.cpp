@@ -489,17 +489,6 @@ void CQuarnelDoc::OfferReceipt(CQuarnelItemList* pList, const CTime& day, CTxn* 
     OfferReceiptLines(pList, offer.date, offer.strRefNumber, pEntry->TxnTypeName(), offer.lines, fFactor);
 }
 
-BOOL CQuarnelDoc::AddReceiptLines(CQuarnelItemList* pList, const CTime& txnDate, const char* pszRefNumber,
-                                  const char* pszTypeName, CPtrArray* pLines, const char* pszQtyElement,
-                                  const char* pszAmountElement, float fFactor)
-{
-    if (pList == NULL || pLines == NULL)
-        return TRUE;
-    OfferReceiptLines(pList, txnDate, pszRefNumber, pszTypeName,
-                      ReadReceiptLines(pLines, pszQtyElement, pszAmountElement), fFactor);
-    return TRUE;
-}
-
 void CQuarnelDoc::OfferReceiptLines(CQuarnelItemList* pList, const CTime& txnDate, const char* pszRefNumber,
                                     const char* pszTypeName, const std::vector<CReceiptLine>& lines, float fFactor)
 {
