@@ -92,6 +92,9 @@ BOOL CQuarnelDoc::ProcessDay(const CTime* pDay)
 {
     if (pDay == NULL || m_pLastUpToDate == NULL || *m_pLastUpToDate > *pDay)
         return FALSE;
+    // The day's queries and the progress stored after it are read from a
+    // day held at its last second.
+    ASSERT(*pDay == EndOfDay(*pDay));
     if (m_pConnection == NULL)
         return FALSE;
 
@@ -591,6 +594,7 @@ BOOL CQuarnelDoc::AddOpeningLots(CQuarnelItemList* pList, const char* pszKind)
             fCovered = fCovered + fPart;
         }
         pItem->m_fLotQty = fCovered;
+        ASSERT(pItem->CoversNoMoreThanHeld());
         pLot->m_fQty = fInStock;
         if (fInStock > 0)
             pItem->m_pLots->Add(pLot);
