@@ -44,9 +44,13 @@ public:
     CQbResponse* GetLastResponse();
     int GetStatusCode();
     CString GetStatusMessage();
-    /// The one rule for "did QuickBooks take the last request": there is a
-    /// last reply and its severity is not "Error"; warnings and information
-    /// pass. Stores, queries and reports of the library all keep to it.
+    /// "Did QuickBooks take the last request": there is a last reply and its
+    /// severity is not "Error"; warnings and information pass. Query, the
+    /// host query and the data-extension definition add throw by it, and
+    /// callers judge the data-extension value writes by it. The writes below
+    /// are stricter, as their design asks: the adjustment add throws on any
+    /// non-zero status code, the list add and modify stop at the first record
+    /// with one, and DeleteTxn is TRUE only for the code "0".
     BOOL IsAccepted();
     /// Throws CQbException with QuickBooks' status message and code when the
     /// last request was not accepted.
