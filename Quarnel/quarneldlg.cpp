@@ -59,11 +59,6 @@ void CQuarnelDlg::SetStatusText(const char* pszText)
     SetDlgItemText(IDC_STATIC_STATUS, pszText);
 }
 
-void CQuarnelDlg::ClearStatusText()
-{
-    SetDlgItemText(IDC_STATIC_STATUS, "");
-}
-
 CString CQuarnelDlg::FormatDay(const CTime& t)
 {
     return FormatShownDate(t);

@@ -22,7 +22,6 @@ public:
 
     /// Replaces the status text; the valuation run shows its progress here.
     void SetStatusText(const char* pszText);
-    void ClearStatusText();
 
     CQuarnelDoc* m_pDoc;
     CDateTimeCtrl m_upToDateCtrl;

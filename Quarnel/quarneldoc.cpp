@@ -302,6 +302,7 @@ int CQuarnelDoc::SaveStartDate()
 {
     if (m_pStartDate == NULL)
         return 0;
+    ASSERT(*m_pStartDate == StartOfDay(*m_pStartDate));
     if (m_pConnection == NULL) {
         m_strError = kNoFileText;
         return 0;
@@ -336,6 +337,7 @@ int CQuarnelDoc::SaveUpToDate()
 {
     if (m_pLastUpToDate == NULL)
         return 0;
+    ASSERT(*m_pLastUpToDate == EndOfDay(*m_pLastUpToDate));
     if (!m_bWriting)
         return 1;
     if (m_pConnection == NULL) {

@@ -124,10 +124,6 @@ public:
     // ---- Receipt lots (quarneldoc_day.cpp)
 
     BOOL CollectReceiptLots(CQuarnelItemList* pList, const CTime* pDay, const char* pszKind);
-    /// pLines: array of CQbField* line fields (not owned).
-    BOOL AddReceiptLines(CQuarnelItemList* pList, const CTime& txnDate, const char* pszRefNumber,
-                         const char* pszTypeName, CPtrArray* pLines, const char* pszQtyElement,
-                         const char* pszAmountElement, float fFactor);
     /// One entry of the period's receipts offering its lots (when dated
     /// before the day and not pending).
     void OfferReceipt(CQuarnelItemList* pList, const CTime& day, CTxn* pEntry, const CReceiptOffer& offer,

@@ -247,6 +247,9 @@ int CQuarnelDoc::ValueBuilds(CQuarnelItemList* pInventory, CQuarnelItemList* pAs
         }
         CString strValue;
         strValue.Format("%f", fTotal);
+        // Stored only once known: later runs read the stored value back as
+        // the cost of the assembly's lots.
+        ASSERT(pEntry->m_bBuildValueKnown && (pPeriodEntry == NULL || pPeriodEntry->m_bBuildValueKnown));
         if (m_pConnection != NULL)
             StoreBuildValue(m_pConnection, strTxnId, strValue);
         LogLine("Build transaction : item %s value %s\n", (LPCTSTR)strAssembly, (LPCTSTR)strValue);

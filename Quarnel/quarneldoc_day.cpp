@@ -92,6 +92,9 @@ BOOL CQuarnelDoc::ProcessDay(const CTime* pDay)
 {
     if (pDay == NULL || m_pLastUpToDate == NULL || *m_pLastUpToDate > *pDay)
         return FALSE;
+    // The day's queries and the progress stored after it are read from a
+    // day held at its last second.
+    ASSERT(*pDay == EndOfDay(*pDay));
     if (m_pConnection == NULL)
         return FALSE;
 
@@ -493,17 +496,6 @@ void CQuarnelDoc::OfferReceipt(CQuarnelItemList* pList, const CTime& day, CTxn* 
     OfferReceiptLines(pList, offer.date, offer.strRefNumber, pEntry->TxnTypeName(), offer.lines, fFactor);
 }
 
-BOOL CQuarnelDoc::AddReceiptLines(CQuarnelItemList* pList, const CTime& txnDate, const char* pszRefNumber,
-                                  const char* pszTypeName, CPtrArray* pLines, const char* pszQtyElement,
-                                  const char* pszAmountElement, float fFactor)
-{
-    if (pList == NULL || pLines == NULL)
-        return TRUE;
-    OfferReceiptLines(pList, txnDate, pszRefNumber, pszTypeName,
-                      ReadReceiptLines(pLines, pszQtyElement, pszAmountElement), fFactor);
-    return TRUE;
-}
-
 void CQuarnelDoc::OfferReceiptLines(CQuarnelItemList* pList, const CTime& txnDate, const char* pszRefNumber,
                                     const char* pszTypeName, const std::vector<CReceiptLine>& lines, float fFactor)
 {
@@ -606,6 +598,7 @@ BOOL CQuarnelDoc::AddOpeningLots(CQuarnelItemList* pList, const char* pszKind)
             fCovered = fCovered + fPart;
         }
         pItem->m_fLotQty = fCovered;
+        ASSERT(pItem->CoversNoMoreThanHeld());
         pLot->m_fQty = fInStock;
         if (fInStock > 0)
             pItem->m_pLots->Add(pLot);

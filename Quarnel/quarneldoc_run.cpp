@@ -34,6 +34,10 @@ BOOL CQuarnelDoc::Process(const CTime* pUpTo)
         return FALSE;
     }
     m_bReportWriteFailed = 0;
+    // Held days: the first at 00:00:00, the last valued at 23:59:59; the
+    // period's ranges and the day steps below are built on that.
+    ASSERT(*m_pStartDate == StartOfDay(*m_pStartDate));
+    ASSERT(m_pLastUpToDate == NULL || *m_pLastUpToDate == EndOfDay(*m_pLastUpToDate));
 
     OpenActivityLog();
     LogLine("Start date : %s\n", (LPCTSTR)FormatShownDate(*m_pStartDate));

@@ -1,6 +1,9 @@
 // The day's items and the rule by which a lot fills their layers.
 #include "Quarnel/quarnelitem.h"
 
+#include <float.h>
+#include <math.h>
+
 #include "Quarnel/itempo.h"
 
 namespace {
@@ -68,6 +71,15 @@ BOOL CQuarnelItem::NeedsAdjustment()
     return ValueDiffers() || HasBuildChange();
 }
 
+BOOL CQuarnelItem::CoversNoMoreThanHeld()
+{
+    const float fBoth = m_fQbQty + m_fComponentQty;
+    // A few units in the last place: the opening lot's cover is the stored
+    // cover plus the rounded difference to the edge, once per layer.
+    const double dRounding = 4 * FLT_EPSILON * fabs(static_cast<double>(fBoth));
+    return m_fLotQty <= fBoth + dRounding;
+}
+
 void CQuarnelItem::StartNewValue()
 {
     // Whether a change was booked is kept apart from the amount: a running
@@ -129,4 +141,7 @@ void CQuarnelItem::AddLot(float fAmount, float fQty, CItemPO* pLot)
         m_fComponentValue = m_fComponentValue + static_cast<float>(dRest * fAmount / fQty);
         m_fLotQty = fBoth;
     }
+    // Exact here (each case stores fBoth at most) while the layers are not
+    // negative in size: a component need below 0 would break it.
+    ASSERT(CoversNoMoreThanHeld());
 }

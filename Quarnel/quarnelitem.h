@@ -30,6 +30,11 @@ public:
     /// Takes one lot (newest first) into the layers. The caller has filled
     /// in the lot and appends it to m_pLots afterwards, used or not.
     void AddLot(float fAmount, float fQty, CItemPO* pLot);
+    /// For the checked build's assertions: m_fLotQty <= m_fQbQty +
+    /// m_fComponentQty, the lots never taking more than the item holds. A
+    /// cover brought up to a layer's edge by float sums may end a rounding
+    /// past it, which is allowed.
+    BOOL CoversNoMoreThanHeld();
     /// Before a change is booked: the running value starts from QuickBooks'
     /// value unless a change was booked for the item already today.
     void StartNewValue();

@@ -17,8 +17,14 @@ public:
     CValueAdjust();
     virtual ~CValueAdjust();
 
+    /// Full name of the item; the entry is found by it (exact,
+    /// case-sensitive).
     CString m_strItem;
+    /// The change booked for the item in this group so far, in the home
+    /// currency: the sum of its lines' shares.
     float m_fChange;
+    /// The item's running value (m_fNewValue) when the group booked its first
+    /// change for it; the line posted is this plus m_fChange.
     float m_fValueBefore;
 };
 

@@ -71,9 +71,16 @@ public:
     CString ToDataExtXml();
 
 protected:
+    /// The element name, compared exactly.
     CString m_strName;
+    /// The element's text, unescaped (escaped again when written as XML); a
+    /// number or date as its qbXML text. Not written for a field with
+    /// children.
     CString m_strValue;
+    /// The child fields in document order; owned; null for a leaf.
     CQbFieldList* m_pChildren;
+    /// The element's attributes in order of adding; owned; null until the
+    /// first AddAttribute. Clone leaves them out.
     CQbAttrList* m_pAttributes;
 
 private:

@@ -40,10 +40,22 @@ public:
 protected:
     void Clear();
 
+    // The arrays are owned and null until the first parse; the three row
+    // arrays hold one entry per data row, in reply order.
+
+    /// The report's NumColumns as QuickBooks gave it (0 when absent).
     int m_nNumColumns;
+    /// Column types ("Label", "QuantityOnHand"...) by column id: each is
+    /// inserted at its id, so ids in ascending order leave each type at its
+    /// id and missing ids empty.
     CStringArray* m_pColumnTypes;
+    /// Per row a CQbFieldList (owned) of its cells: field name the colId
+    /// text, value the cell's value text.
     CPtrArray* m_pRows;
+    /// Per row its RowData's rowType ("item"...); empty without one.
     CStringArray* m_pRowTypes;
+    /// Per row its RowData's value, the row's label (an item's full name);
+    /// empty without one.
     CStringArray* m_pRowValues;
 
 private:

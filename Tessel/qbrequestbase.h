@@ -44,9 +44,13 @@ public:
     CQbResponse* GetLastResponse();
     int GetStatusCode();
     CString GetStatusMessage();
-    /// The one rule for "did QuickBooks take the last request": there is a
-    /// last reply and its severity is not "Error"; warnings and information
-    /// pass. Stores, queries and reports of the library all keep to it.
+    /// "Did QuickBooks take the last request": there is a last reply and its
+    /// severity is not "Error"; warnings and information pass. Query, the
+    /// host query and the data-extension definition add throw by it, and
+    /// callers judge the data-extension value writes by it. The writes below
+    /// are stricter, as their design asks: the adjustment add throws on any
+    /// non-zero status code, the list add and modify stop at the first record
+    /// with one, and DeleteTxn is TRUE only for the code "0".
     BOOL IsAccepted();
     /// Throws CQbException with QuickBooks' status message and code when the
     /// last request was not accepted.
@@ -163,17 +167,37 @@ protected:
     BOOL SendCompanyDataExt(const char* requestName, const char* element, const char* owner, const char* name,
                             const char* value);
 
+    /// The application's name and id as given to the constructor; the
+    /// transport sends them when it opens the connection.
     CString m_strAppName;
     CString m_strAppId;
+    /// The session ticket of the open session; owned (freed when the session
+    /// ends, and by the destructor); null while none is open.
     BSTR m_bstrTicket;
+    /// The log of requests sent and failures, in the log folder; owned, made
+    /// by the constructor.
     CQbEventLog* m_pEventLog;
+    /// The last failure text given to SetLastError (the transport's send
+    /// failures), also written to the event log; empty until one.
     CString m_strLastError;
+    /// The parsed reply of the last request; owned; one at a time (the next
+    /// request replaces it); null before the first and after a send that
+    /// failed.
     CQbResponse* m_pLastResponse;
+    /// The record a list add or modify stopped at; not owned (it lives in
+    /// the caller's list); null until one stops, then kept until another
+    /// does.
     CQbObject* m_pFailedObject;
+    /// The constructor initialised COM, so the destructor balances it.
     BOOL m_bComInitialized;
+    /// The full text of the last request handed to ProcessRequest.
     CString m_strLastRequest;
+    /// The macro pairs given by AddMacroPair since ClearMacroPairs; while
+    /// there are any, each adjustment add is given the next "TxnID:n" macro.
+    /// Only their number is read: the values are kept, not sent.
     CStringArray m_macroNames;
     CStringArray m_macroValues;
+    /// The number the next macro gets; counts up for the connection's life.
     int m_nMacroCounter;
 
 private:

@@ -525,6 +525,22 @@ TEST_F(QuarnelDocTest, OperationsWithoutAnOpenFileFail) {
   }
 }
 
+// A build without NDEBUG stops where a held day is off its hour; a release
+// build runs the store, which fails for want of a file.
+TEST_F(QuarnelDocTest, HeldDaysOffTheirHourStopTheCheckedBuild) {
+  const char kAsserts[] = "Assertion .* failed";
+  {
+    CQuarnelDoc doc;
+    doc.m_pStartDate = new CTime(2011, 1, 1, 12, 0, 0);
+    EXPECT_DEBUG_DEATH(EXPECT_EQ(0, doc.SaveStartDate()), kAsserts);
+  }
+  {
+    CQuarnelDoc doc;
+    doc.m_pLastUpToDate = new CTime(2011, 1, 1, 0, 0, 0);
+    EXPECT_DEBUG_DEATH(EXPECT_EQ(0, doc.SaveUpToDate()), kAsserts);
+  }
+}
+
 TEST_F(QuarnelDocTest, WithoutSystemFoldersNothingLandsAtTheDiskRoot) {
   // the system cannot name (or make) the application-data and documents
   // folders: a file stands where they would go

@@ -104,6 +104,18 @@ TEST(QuarnelItemAddLot, LotsInArrivalOrderBuildTheLayers) {
   EXPECT_FLOAT_EQ(4, item.m_pLots->GetAt(2)->m_fUnitCost);
 }
 
+TEST(QuarnelItemAddLot, CoverPastWhatTheItemHoldsStopsTheCheckedBuild) {
+  // A component need below 0 shrinks the layers under a lot that still fits
+  // in stock: 8 of 10 on hand is more than the 6 the item holds in all. A
+  // release build takes the lot as it comes.
+  CQuarnelItem item;
+  item.m_fQbQty = 10;
+  item.m_fComponentQty = -4;
+  ASSERT_FALSE(item.IsComplete());
+  CItemPO lot;
+  EXPECT_DEBUG_DEATH(item.AddLot(40, 8, &lot), "Assertion .* failed");
+}
+
 TEST(QuarnelItem, ValueToleranceIsJudgedInSinglePrecision) {
   struct {
     const char* what;
