@@ -103,8 +103,14 @@ pid_t start_writer(const testenv::ScopedEnv& env, const std::string& qbw, int wr
 TEST(SharedCompanyFile, WritersStartedTogetherQueueAndEveryWriteLands) {
   testenv::ScopedEnv env;
   // How long a writer waits for another's write before giving up: short, so
-  // that writers kept waiting while another reads its books would show.
+  // that writers kept waiting while another reads its books would show. The
+  // checked build (no NDEBUG, sanitizers) runs every write several times
+  // slower, often beside the whole suite, so it waits longer.
+#ifdef NDEBUG
   env.set("QBSTANDIN_BUSY_TIMEOUT_MS", "400");
+#else
+  env.set("QBSTANDIN_BUSY_TIMEOUT_MS", "2000");
+#endif
   const std::string qbw = testcompany::make_company(env, "shared", year_of_trade());
 
   std::vector<pid_t> writers;
