@@ -17,43 +17,23 @@ namespace {
 const char kSingleUserText[] =
     "Please switch your QuickBooks application to single-user mode.\n"
     "This is a requirement of this software application.";
-const char kNoFileText[] = "No QuickBooks company file is open.";
 // The request processor refuses a single-user session on a file that
 // QuickBooks has open in multi-user mode with this code.
 const HRESULT kOpenInOtherMode = (HRESULT)0x80040410L;
 const char kDataExtType[] = "STR255TYPE";
 
-// A system folder (CSIDL_...), then "\Corvane", then the program's folder,
-// each level created in turn. Empty when the system cannot name the folder:
-// nothing is then made at the root of the disk.
+// The owner folder under a system folder (CSIDL_...), then the program's
+// folder, each level created in turn. Empty when the system cannot name the
+// folder: nothing is then made at the root of the disk.
 CString MakeProgramFolder(int nFolder, const char* pszLeaf)
 {
-    char szPath[MAX_PATH] = {0};
-    HRESULT hr = SHGetFolderPathA(NULL, nFolder | CSIDL_FLAG_CREATE, NULL, SHGFP_TYPE_CURRENT, szPath);
-    if (FAILED(hr) || szPath[0] == '\0')
-        return CString();
-    CString strFolder(szPath);
-    strFolder += "\\Corvane";
-    CreateDirectoryA(strFolder, NULL);
+    CString strFolder = QbMakeOwnerFolder(nFolder);
+    if (strFolder.IsEmpty())
+        return strFolder;
     strFolder += "\\";
     strFolder += pszLeaf;
     CreateDirectoryA(strFolder, NULL);
     return strFolder;
-}
-
-// The data-extension writes send their request without looking at the
-// answer; a value QuickBooks refused to store must not count as stored.
-BOOL StoredOrError(CQbConnection* pConnection, BOOL bSent, CString& strError)
-{
-    if (!bSent) {
-        strError = kNoFileText;
-        return FALSE;
-    }
-    if (!pConnection->IsAccepted()) {
-        strError = pConnection->GetStatusMessage();
-        return FALSE;
-    }
-    return TRUE;
 }
 
 // The company value that names the run valuing the file: each run stores a
@@ -120,7 +100,7 @@ CQuarnelDoc::CQuarnelDoc()
       m_bSharedOpen(0)
 {
     m_strEdition = GetRegValue("Edition");
-    m_strDataFolder = MakeProgramFolder(CSIDL_APPDATA, "Quarnel");
+    m_strDataFolder = MakeProgramFolder(CSIDL_APPDATA, QB_APP_NAME);
     m_strReportFolder = MakeProgramFolder(CSIDL_PERSONAL, "Quarnel Reports");
 }
 
@@ -148,7 +128,7 @@ int CQuarnelDoc::OpenCompanyFile(const char* pszPath)
     try {
         // Without a data folder the event log goes to the working folder
         // rather than to the root of the disk.
-        m_pConnection = new CQbConnection(pszPath, "Quarnel", "Corvane",
+        m_pConnection = new CQbConnection(pszPath, QB_APP_NAME, QB_APP_ID,
                                           m_strDataFolder.IsEmpty() ? NULL : (LPCTSTR)m_strDataFolder);
         m_bSharedOpen = IsEnterpriseEdition();
         m_pConnection->Open(m_bSharedOpen ? FALSE : TRUE);
@@ -186,46 +166,14 @@ int CQuarnelDoc::OpenCompanyFile(const char* pszPath)
 
 int CQuarnelDoc::LoadProgress()
 {
-    delete m_pStartDate;
-    m_pStartDate = NULL;
-    delete m_pLastExecTime;
-    m_pLastExecTime = NULL;
-    delete m_pLastUpToDate;
-    m_pLastUpToDate = NULL;
-    m_bNoStartDate = 1;
-    if (m_pCompany == NULL)
-        return 1;
-
-    CQbField* pStart = m_pCompany->FindOwnDataExt("StartDate");
-    if (pStart != NULL) {
-        m_pStartDate = pStart->GetDate();
-        m_bNoStartDate = 0;
-    }
-
-    CQbField* pExec = m_pCompany->FindOwnDataExt("LastExecTime");
-    if (pExec != NULL)
-        m_pLastExecTime = pExec->GetDateTime();
-
-    CQbField* pUpTo = m_pCompany->FindOwnDataExt("LastUpToDate");
-    if (pUpTo != NULL) {
-        m_pLastUpToDate = pUpTo->GetDate();
-        if (m_pLastUpToDate != NULL) {
-            *m_pLastUpToDate = EndOfDay(*m_pLastUpToDate);
-            // A file that is started but not yet valued holds the day before
-            // its start date.
-            if (m_pStartDate != NULL && *m_pLastUpToDate < *m_pStartDate) {
-                delete m_pLastUpToDate;
-                m_pLastUpToDate = NULL;
-            }
-        }
-    }
+    m_bNoStartDate = QbLoadProgress(m_pCompany, m_pStartDate, m_pLastUpToDate, &m_pLastExecTime) ? 0 : 1;
     return 1;
 }
 
 int CQuarnelDoc::ReadPreferences()
 {
     if (m_pConnection == NULL) {
-        m_strError = kNoFileText;
+        m_strError = QB_NO_FILE_TEXT;
         return 0;
     }
     CQbObject* pPreferences = NULL;
@@ -274,16 +222,16 @@ int CQuarnelDoc::ReadPreferences()
 int CQuarnelDoc::DefineDataExtensions()
 {
     if (m_pConnection == NULL) {
-        m_strError = kNoFileText;
+        m_strError = QB_NO_FILE_TEXT;
         return 0;
     }
     static const struct {
         const char* pszName;
         const char* pszAssignTo;
     } kDefinitions[] = {
-        {"StartDate", "Company"},
-        {"LastExecTime", "Company"},
-        {"LastUpToDate", "Company"},
+        {QB_START_DATE, "Company"},
+        {QB_LAST_EXEC_TIME, "Company"},
+        {QB_LAST_UP_TO_DATE, "Company"},
         {"BuildValue", "BuildAssembly"},
     };
     try {
@@ -304,7 +252,7 @@ int CQuarnelDoc::SaveStartDate()
         return 0;
     ASSERT(*m_pStartDate == StartOfDay(*m_pStartDate));
     if (m_pConnection == NULL) {
-        m_strError = kNoFileText;
+        m_strError = QB_NO_FILE_TEXT;
         return 0;
     }
     if (m_pLastExecTime == NULL)
@@ -314,17 +262,18 @@ int CQuarnelDoc::SaveStartDate()
     try {
         // The day before the start: nothing is valued yet.
         CTime dayBefore = QbPreviousDay(*m_pStartDate);
-        if (!StoreCompanyTime("StartDate", m_pStartDate))
+        if (!StoreCompanyTime(QB_START_DATE, m_pStartDate))
             return 0;
         // Held from here on, also when a later value is refused: the next
         // store modifies it.
         const int bFirst = m_bNoStartDate;
         m_bNoStartDate = 0;
-        if (!StoreCompanyTime("LastExecTime", m_pLastExecTime))
+        if (!StoreCompanyTime(QB_LAST_EXEC_TIME, m_pLastExecTime))
             return 0;
         // A started file keeps its last valued day; a first start, or one
         // whose day was never stored, begins the day before.
-        if ((bFirst || !HoldsCompanyValue("LastUpToDate")) && !StoreCompanyTime("LastUpToDate", &dayBefore))
+        if ((bFirst || !HoldsCompanyValue(QB_LAST_UP_TO_DATE)) &&
+            !StoreCompanyTime(QB_LAST_UP_TO_DATE, &dayBefore))
             return 0;
     } catch (CQbException e) {
         m_strError = e.GetErrorMessage();
@@ -341,19 +290,19 @@ int CQuarnelDoc::SaveUpToDate()
     if (!m_bWriting)
         return 1;
     if (m_pConnection == NULL) {
-        m_strError = kNoFileText;
+        m_strError = QB_NO_FILE_TEXT;
         return 0;
     }
     try {
         // A start whose storing failed part way holds no moment of the
         // start; it is completed here so that the file reads as started.
-        if (!HoldsCompanyValue("LastExecTime")) {
+        if (!HoldsCompanyValue(QB_LAST_EXEC_TIME)) {
             if (m_pLastExecTime == NULL)
                 m_pLastExecTime = new CTime(CTime::GetCurrentTime());
-            if (!StoreCompanyTime("LastExecTime", m_pLastExecTime))
+            if (!StoreCompanyTime(QB_LAST_EXEC_TIME, m_pLastExecTime))
                 return 0;
         }
-        if (!StoreCompanyTime("LastUpToDate", m_pLastUpToDate))
+        if (!StoreCompanyTime(QB_LAST_UP_TO_DATE, m_pLastUpToDate))
             return 0;
     } catch (CQbException e) {
         m_strError = e.GetErrorMessage();
@@ -380,7 +329,7 @@ BOOL CQuarnelDoc::StoreCompanyTime(const char* pszName, CTime* pTime)
     const BOOL bHeld = HoldsCompanyValue(pszName);
     BOOL bSent = bHeld ? m_pConnection->ModOwnCompanyDataExtTime(pszName, pTime)
                        : m_pConnection->AddOwnCompanyDataExtTime(pszName, pTime);
-    if (!StoredOrError(m_pConnection, bSent, m_strError))
+    if (!QbStoredOrError(m_pConnection, bSent, m_strError))
         return FALSE;
     if (m_pCompany != NULL) {
         const CString strText = FormatQbDateTime(pTime);
@@ -396,7 +345,7 @@ BOOL CQuarnelDoc::StoreCompanyTime(const char* pszName, CTime* pTime)
 CQbObject* CQuarnelDoc::ReadCompanyNow()
 {
     if (m_pConnection == NULL) {
-        m_strError = kNoFileText;
+        m_strError = QB_NO_FILE_TEXT;
         return NULL;
     }
     CQbObject* pCompany = NULL;
@@ -416,20 +365,17 @@ CQbObject* CQuarnelDoc::ReadCompanyNow()
 
 BOOL CQuarnelDoc::StoredProgressLeadsTo(CQbObject* pCompany, const CTime& day)
 {
-    CQbField* pUpTo = pCompany->FindOwnDataExt("LastUpToDate");
-    std::unique_ptr<CTime> pStored(pUpTo != NULL ? pUpTo->GetDate() : NULL);
-    // A started file holds the day before its start, a removed one "0".
-    const BOOL bNothingValued =
-        !pStored || (m_pStartDate != NULL && EndOfDay(*pStored) < *m_pStartDate);
+    // None: a started file holds the day before its start, a removed one "0".
+    std::unique_ptr<CTime> pStored(QbReadUpToDate(pCompany, m_pStartDate));
     BOOL bLeads;
     if (m_pStartDate != NULL && SameDay(day, *m_pStartDate))
-        bLeads = bNothingValued;
+        bLeads = !pStored;
     else
-        bLeads = !bNothingValued && SameDay(NextDay(EndOfDay(*pStored)), day);
+        bLeads = pStored && SameDay(NextDay(*pStored), day);
     if (bLeads)
         return TRUE;
     m_strError = "Another valuation of this company file is running: ";
-    if (pStored && !bNothingValued)
+    if (pStored)
         m_strError += "the file is now valued up to " + FormatShownDate(*pStored) + ".";
     else
         m_strError += "the file's stored progress has changed.";
@@ -454,7 +400,7 @@ BOOL CQuarnelDoc::ClaimFile(const CTime& firstDay)
             m_pConnection->EnsureOwnDataExtDef(kRunIdName, kDataExtType, "Company");
         const BOOL bSent = bHeld ? m_pConnection->ModOwnCompanyDataExt(kRunIdName, strId)
                                  : m_pConnection->AddOwnCompanyDataExt(kRunIdName, strId);
-        if (!StoredOrError(m_pConnection, bSent, m_strError))
+        if (!QbStoredOrError(m_pConnection, bSent, m_strError))
             return FALSE;
     } catch (CQbException e) {
         m_strError = e.GetErrorMessage();

@@ -29,7 +29,7 @@ BOOL HasRecords(CQbObjectList* pList)
 BOOL HoldsOwnAdjustment(CQbObjectList* pAdjustments)
 {
     for (INT_PTR i = 0; pAdjustments != NULL && i < pAdjustments->GetSize(); i++)
-        if (pAdjustments->GetAt(i)->GetString("Memo") == QB_VALUATION_MEMO)
+        if (QbIsOwnAdjustment(pAdjustments->GetAt(i)))
             return TRUE;
     return FALSE;
 }
@@ -71,19 +71,12 @@ BOOL CQuarnelDoc::TakeBackLeftovers()
     // its cost of goods twice, so it is deleted and left out of the day.
     if (!m_bWriting || m_pDayAdjustments == NULL)
         return TRUE;
-    for (INT_PTR i = m_pDayAdjustments->GetSize() - 1; i >= 0; i--) {
-        CQbObject* pRecord = m_pDayAdjustments->GetAt(i);
-        // The memo is the adjustments' only mark, so it must match exactly.
-        if (pRecord->GetString("Memo") != QB_VALUATION_MEMO)
-            continue;
-        if (!m_pConnection->DeleteTxn(pRecord->GetString("TxnID"), "InventoryAdjustment")) {
-            m_strError = "A value adjustment of a valuation that did not complete could not be deleted: " +
-                         m_pConnection->GetStatusMessage();
-            return FALSE;
-        }
-        m_pDayAdjustments->RemoveAt(i);
-        delete pRecord;
-        PumpWaitingMessages();
+    CQbDeleteResult result;
+    QbDeleteOwnAdjustments(m_pConnection, m_pDayAdjustments, QB_TAKE_OUT, result);
+    if (result.nRefused > 0) {
+        m_strError =
+            "A value adjustment of a valuation that did not complete could not be deleted: " + result.strRefused;
+        return FALSE;
     }
     return TRUE;
 }

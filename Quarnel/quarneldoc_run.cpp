@@ -30,7 +30,7 @@ BOOL CQuarnelDoc::Process(const CTime* pUpTo)
     }
     m_strError.Empty();
     if (m_pConnection == NULL || pUpTo == NULL) {
-        m_strError = "No QuickBooks company file is open.";
+        m_strError = QB_NO_FILE_TEXT;
         return FALSE;
     }
     m_bReportWriteFailed = 0;

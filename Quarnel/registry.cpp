@@ -3,7 +3,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-CString g_strRegKey = "Software\\Corvane\\Quarnel";
+CString g_strRegKey = "Software\\" QB_APP_ID "\\" QB_APP_NAME;
 
 // Values longer than this read as empty rather than cut short.
 #define REG_BUFFER_SIZE 2048

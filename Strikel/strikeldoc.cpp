@@ -3,11 +3,12 @@
 
 #include "Strikel/strikeldoc.h"
 
+#include <memory>
+
 #include "platform/win32/win32.h"
 
 namespace {
 
-const char kNoFileText[] = "No QuickBooks company file is open.";
 const char kNeverValuedText[] = "FIFO inventory valuation has never been performed on this file.";
 
 }  // namespace
@@ -15,17 +16,10 @@ const char kNeverValuedText[] = "FIFO inventory valuation has never been perform
 CStrikelDoc::CStrikelDoc()
     : m_pConnection(NULL), m_pStartDate(NULL), m_pLastUpToDate(NULL), m_pCompany(NULL)
 {
-    char szPath[MAX_PATH] = {0};
-    HRESULT hr = SHGetFolderPathA(NULL, CSIDL_APPDATA | CSIDL_FLAG_CREATE, NULL, SHGFP_TYPE_CURRENT, szPath);
-    // Without an application-data folder nothing is made at the root of the
-    // disk: the event log then goes to the current folder.
-    if (SUCCEEDED(hr) && szPath[0] != '\0') {
-        m_strLogFolder = szPath;
-        m_strLogFolder += "\\Corvane";
-        // The folder exists only where the valuation program has run; the
-        // event log needs it.
-        CreateDirectoryA(m_strLogFolder, NULL);
-    }
+    // Made here too: it exists only where the valuation program has run, and
+    // the event log needs it. Without an application-data folder it is empty
+    // and the event log goes to the current folder.
+    m_strLogFolder = QbMakeOwnerFolder(CSIDL_APPDATA);
 }
 
 CStrikelDoc::~CStrikelDoc()
@@ -55,7 +49,7 @@ int CStrikelDoc::OpenCompanyFile(const char* pszPath)
     ClearDates();
 
     try {
-        m_pConnection = new CQbConnection(pszPath, "Quarnel", "Corvane",
+        m_pConnection = new CQbConnection(pszPath, QB_APP_NAME, QB_APP_ID,
                                           m_strLogFolder.IsEmpty() ? NULL : (LPCTSTR)m_strLogFolder);
         m_pConnection->Open(TRUE);
     } catch (CQbException e) {
@@ -81,52 +75,27 @@ int CStrikelDoc::OpenCompanyFile(const char* pszPath)
 
 int CStrikelDoc::LoadProgress()
 {
-    ClearDates();
-    if (m_pCompany == NULL)
-        return 1;
-
-    CQbField* pStart = m_pCompany->FindOwnDataExt("StartDate");
-    if (pStart != NULL)
-        m_pStartDate = pStart->GetDate();
-
-    CQbField* pUpTo = m_pCompany->FindOwnDataExt("LastUpToDate");
-    if (pUpTo != NULL) {
-        m_pLastUpToDate = pUpTo->GetDate();
-        if (m_pLastUpToDate != NULL)
-            *m_pLastUpToDate = EndOfDay(*m_pLastUpToDate);
-    }
-
-    // A file started but not yet valued holds the day before its start date.
-    if (m_pStartDate != NULL && m_pLastUpToDate != NULL && *m_pLastUpToDate < *m_pStartDate) {
-        delete m_pLastUpToDate;
-        m_pLastUpToDate = NULL;
-    }
+    QbLoadProgress(m_pCompany, m_pStartDate, m_pLastUpToDate, NULL);
     return 1;
 }
 
-void CStrikelDoc::DeletePostedAdjustments(CQbObjectList* pList, CDeleteResult& result)
+BOOL CStrikelDoc::DeleteOwnAdjustments(CQbFieldList* pFilter, const CTime* pAfter)
 {
-    result.nOurs = 0;
-    result.nRefused = 0;
-    result.strRefused.Empty();
-    for (INT_PTR i = 0; pList != NULL && i < pList->GetSize(); i++) {
-        CQbObject* pRecord = pList->GetAt(i);
-        // The memo is the adjustments' only mark, so it must match exactly.
-        if (pRecord->GetString("Memo") == QB_VALUATION_MEMO) {
-            result.nOurs++;
-            // A refused delete leaves the adjustment and the removal goes on;
-            // the caller reports it once everything else is done.
-            if (!m_pConnection->DeleteTxn(pRecord->GetString("TxnID"), "InventoryAdjustment")) {
-                if (result.nRefused == 0)
-                    result.strRefused = m_pConnection->GetStatusMessage();
-                result.nRefused++;
-            }
-        }
-        PumpWaitingMessages();
+    std::unique_ptr<CQbObjectList> pList(m_pConnection->QueryInventoryAdjustment(pFilter));
+    PumpWaitingMessages();
+    // A refused delete leaves the adjustment and the removal goes on; it is
+    // reported once everything else is done.
+    CQbDeleteResult result;
+    QbDeleteOwnAdjustments(m_pConnection, pList.get(), QB_DELETE_EVERY, result);
+    pList.reset();
+    if (result.nRefused > 0) {
+        SetRefusalText(result, pAfter);
+        return FALSE;
     }
+    return TRUE;
 }
 
-void CStrikelDoc::SetRefusalText(const CDeleteResult& result, const CTime* pAfter)
+void CStrikelDoc::SetRefusalText(const CQbDeleteResult& result, const CTime* pAfter)
 {
     CString strCount;
     if (pAfter != NULL)
@@ -152,44 +121,34 @@ int CStrikelDoc::RemoveAllValuation()
 {
     m_strError.Empty();
     if (m_pConnection == NULL) {
-        m_strError = kNoFileText;
+        m_strError = QB_NO_FILE_TEXT;
         return 0;
     }
     if (m_pStartDate == NULL) {
         m_strError = kNeverValuedText;
         return 0;
     }
-    CQbObjectList* pList = NULL;
     try {
         // The last valued day goes first: from here on the file reads as
         // started on its start date with nothing valued, so that a valuation
         // takes back (or stops on) any adjustment of ours the deletes leave,
         // also when this removal is stopped part way. Refused, it deletes
         // nothing and the file reads as it did.
-        if (!ResetValue("LastUpToDate"))
+        if (!ResetValue(QB_LAST_UP_TO_DATE))
             return 0;
         delete m_pLastUpToDate;
         m_pLastUpToDate = NULL;
 
-        pList = m_pConnection->QueryInventoryAdjustment(NULL);
-        PumpWaitingMessages();
-        CDeleteResult result;
-        DeletePostedAdjustments(pList, result);
-        delete pList;
-        pList = NULL;
         // While an adjustment of ours is left the start date stays, so that
         // the removal is offered again.
-        if (result.nRefused > 0) {
-            SetRefusalText(result, NULL);
+        if (!DeleteOwnAdjustments(NULL, NULL))
             return 0;
-        }
         // The start date last: until it goes the file holds a start date,
         // and a removal stopped here can still be finished.
-        if (!ResetValue("LastExecTime") || !ResetValue("StartDate"))
+        if (!ResetValue(QB_LAST_EXEC_TIME) || !ResetValue(QB_START_DATE))
             return 0;
         PumpWaitingMessages();
     } catch (CQbException e) {
-        delete pList;
         m_strError = e.GetErrorMessage();
         return 0;
     }
@@ -202,7 +161,7 @@ int CStrikelDoc::RemoveValuationAfter(const CTime& newUpTo)
 {
     m_strError.Empty();
     if (m_pConnection == NULL) {
-        m_strError = kNoFileText;
+        m_strError = QB_NO_FILE_TEXT;
         return 0;
     }
     if (m_pLastUpToDate == NULL)
@@ -226,7 +185,6 @@ int CStrikelDoc::RemoveValuationAfter(const CTime& newUpTo)
         return 0;
     }
 
-    CQbObjectList* pList = NULL;
     try {
         // Every day after the chosen one, not only up to the old last valued
         // day: after a removal stopped part way that day is no longer known,
@@ -237,44 +195,20 @@ int CStrikelDoc::RemoveValuationAfter(const CTime& newUpTo)
         pRange->Add("FromTxnDate", NextDay(newUpTo), FALSE);
         filter.Add("TxnDateRangeFilter", pRange);
 
-        pList = m_pConnection->QueryInventoryAdjustment(&filter);
-        PumpWaitingMessages();
-        CDeleteResult result;
-        DeletePostedAdjustments(pList, result);
-        delete pList;
-        pList = NULL;
-        if (result.nRefused > 0) {
-            SetRefusalText(result, m_pLastUpToDate);
+        if (!DeleteOwnAdjustments(&filter, m_pLastUpToDate))
             return 0;
-        }
     } catch (CQbException e) {
-        delete pList;
         m_strError = e.GetErrorMessage();
         return 0;
     }
     return 1;
 }
 
-BOOL CStrikelDoc::CheckStored(BOOL bSent)
-{
-    if (!bSent) {
-        m_strError = kNoFileText;
-        return FALSE;
-    }
-    // The value writes do not look at QuickBooks' answer themselves; progress
-    // that was not stored must not be reported as stored.
-    if (!m_pConnection->IsAccepted()) {
-        m_strError = m_pConnection->GetStatusMessage();
-        return FALSE;
-    }
-    return TRUE;
-}
-
 BOOL CStrikelDoc::ResetValue(const char* pszName)
 {
     if (m_pCompany != NULL && m_pCompany->FindOwnDataExt(pszName) == NULL)
         return TRUE;
-    return CheckStored(m_pConnection->ModOwnCompanyDataExtTime(pszName, NULL));
+    return QbStoredOrError(m_pConnection, m_pConnection->ModOwnCompanyDataExtTime(pszName, NULL), m_strError);
 }
 
 int CStrikelDoc::ResetProgress()
@@ -282,7 +216,7 @@ int CStrikelDoc::ResetProgress()
     if (m_pStartDate == NULL)
         return 0;
     if (m_pConnection == NULL) {
-        m_strError = kNoFileText;
+        m_strError = QB_NO_FILE_TEXT;
         return 0;
     }
     try {
@@ -290,7 +224,7 @@ int CStrikelDoc::ResetProgress()
         // on its start date with nothing valued; the start date goes last,
         // since a valued day without a start date would be taken as valued
         // by a valuation from a new start.
-        if (!ResetValue("LastUpToDate") || !ResetValue("LastExecTime") || !ResetValue("StartDate"))
+        if (!ResetValue(QB_LAST_UP_TO_DATE) || !ResetValue(QB_LAST_EXEC_TIME) || !ResetValue(QB_START_DATE))
             return 0;
     } catch (CQbException e) {
         m_strError = e.GetErrorMessage();
@@ -305,11 +239,12 @@ int CStrikelDoc::SaveUpToDate()
     if (m_pLastUpToDate == NULL)
         return 0;
     if (m_pConnection == NULL) {
-        m_strError = kNoFileText;
+        m_strError = QB_NO_FILE_TEXT;
         return 0;
     }
     try {
-        if (!CheckStored(m_pConnection->ModOwnCompanyDataExtTime("LastUpToDate", m_pLastUpToDate)))
+        const BOOL bSent = m_pConnection->ModOwnCompanyDataExtTime(QB_LAST_UP_TO_DATE, m_pLastUpToDate);
+        if (!QbStoredOrError(m_pConnection, bSent, m_strError))
             return 0;
     } catch (CQbException e) {
         m_strError = e.GetErrorMessage();

@@ -56,22 +56,17 @@ public:
     CString m_strLogFolder;
 
 private:
-    /// What deleting our adjustments of one query came to.
-    struct CDeleteResult
-    {
-        int nOurs;           // "FIFO valuation" adjustments found
-        int nRefused;        // of them, deletes QuickBooks refused
-        CString strRefused;  // QuickBooks' reason for the first refusal
-    };
-    /// Deletes the "FIFO valuation" adjustments among pList (null: none).
-    void DeletePostedAdjustments(CQbObjectList* pList, CDeleteResult& result);
+    /// Queries the adjustments pFilter selects (null: every one) and deletes
+    /// ours among them; FALSE with the refusal text for pAfter (the chosen
+    /// day, null for the full removal) when QuickBooks refused any. A
+    /// CQbException goes to the caller.
+    BOOL DeleteOwnAdjustments(CQbFieldList* pFilter, const CTime* pAfter);
     /// m_strError for a removal that left refused adjustments in the file.
-    void SetRefusalText(const CDeleteResult& result, const CTime* pAfter);
+    void SetRefusalText(const CQbDeleteResult& result, const CTime* pAfter);
     /// Sets one stored value to "0"; a value the file does not hold is left
     /// out (it reads as none already, and QuickBooks modifies no value it
     /// does not hold).
     BOOL ResetValue(const char* pszName);
-    BOOL CheckStored(BOOL bSent);
     void ClearDates();
 
     CStrikelDoc(const CStrikelDoc&);

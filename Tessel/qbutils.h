@@ -14,12 +14,6 @@
 #define QB_OWNER_ID "{04C1726A-9530-49E2-927F-91F5477CE3D0}"
 #endif
 
-/// The memo of every value adjustment the valuation posts: the one mark by
-/// which the removal tool knows them.
-#ifndef QB_VALUATION_MEMO
-#define QB_VALUATION_MEMO "FIFO valuation"
-#endif
-
 // The one exception type of the library; thrown and caught by value. A
 // request that QuickBooks refused carries QuickBooks' status code and message;
 // every other failure has status code 0.

@@ -15,3 +15,4 @@
 #include "Tessel/qbconnection.h"
 #include "Tessel/qbreport.h"
 #include "Tessel/qbprogressdlg.h"
+#include "Tessel/qbvaluation.h"
