@@ -47,12 +47,27 @@ public:
     /// daylight-saving time (where adding 24 hours lands a day off).
     static CTime NextDay(const CTime& t);
 
+    /// The connection to the opened company file, owned; null before a file
+    /// is opened and after an open whose connection step failed.
     CQbConnection* m_pConnection;
+    /// Full path of the chosen company file; the dialog sets it before it
+    /// opens the file.
     CString m_strPath;
+    /// The stored first valued day at 00:00:00 local time, owned; null when
+    /// the file stores none or "0".
     CTime* m_pStartDate;
+    /// The stored last valued day at 23:59:59 local time, owned; null when
+    /// the file stores none, "0", or the day before the start (started,
+    /// nothing valued). A period removal sets it to the chosen day.
     CTime* m_pLastUpToDate;
+    /// The text of the last failed operation; may be empty after a failure
+    /// (a company query QuickBooks refused).
     CString m_strError;
+    /// The opened file's company record with the system's data extensions,
+    /// owned; it may outlive a failed reopen of another file.
     CQbObject* m_pCompany;
+    /// Folder of the event log: the application-data folder followed by the
+    /// owner's folder, made when missing; empty when there is none.
     CString m_strLogFolder;
 
 private:
