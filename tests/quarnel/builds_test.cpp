@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -394,17 +395,15 @@ std::string WithBuildsInOrder(const std::string& text, const std::vector<size_t>
   return text.substr(0, first) + ordered + text.substr(end);
 }
 
-}  // namespace
-
-TEST(AssemblyBuilds, SameDayBuildsOfOneAssemblyGiveOneValuationInEveryEntryOrder) {
-  // X is built twice, from W and from Y built the same day, and is the
-  // component of Z. Z's build may be valued only once both of X's are:
-  // otherwise it takes X's layer with half its lots and the books keep a
-  // value on X's 0 units. Every entry order gives the same build values.
-  testenv::ScopedEnv env;
-  const std::string text = testcompany::fixture("fifo_same_day_builds_of_one_assembly.xml");
-  std::vector<size_t> order = {0, 1, 2, 3};
-  const char* const names[] = {"X-2", "Y-1", "Z-1", "X-1"};
+// For every order of entering the fixture's builds (named in the order the
+// fixture lists them), its company with the builds so entered, valued from
+// March 1 up to March 2, 2024 in the Premier edition, then `check`ed.
+void ValueInEveryEntryOrder(
+    testenv::ScopedEnv& env, const char* fixture, const std::vector<const char*>& names,
+    const std::function<void(const std::string& qbw, const std::vector<size_t>& order)>& check) {
+  const std::string text = testcompany::fixture(fixture);
+  std::vector<size_t> order(names.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
   do {
     std::string shown;
     for (size_t i : order) shown += std::string(names[i]) + " ";
@@ -414,6 +413,19 @@ TEST(AssemblyBuilds, SameDayBuildsOfOneAssemblyGiveOneValuationInEveryEntryOrder
       auto doc = quarneltest::open_doc(qbw, "QB_Premier");
       ASSERT_TRUE(quarneltest::first_run(*doc, 2024, 3, 1, 2024, 3, 2)) << doc->m_strError;
     }
+    check(qbw, order);
+  } while (std::next_permutation(order.begin(), order.end()));
+}
+
+}  // namespace
+
+TEST(AssemblyBuilds, SameDayBuildsOfOneAssemblyGiveOneValuationInEveryEntryOrder) {
+  // X is built twice, from W and from Y built the same day, and is the
+  // component of Z. Z's build may be valued only once both of X's are:
+  // otherwise it takes X's layer with half its lots and the books keep a
+  // value on X's 0 units. Every entry order gives the same build values.
+  testenv::ScopedEnv env;
+  const auto check = [](const std::string& qbw, const std::vector<size_t>& order) {
     const std::map<std::string, std::string> values = {
         {"Y-1", "1.000000"}, {"X-1", "1.000000"}, {"X-2", "1.000000"}, {"Z-1", "2.000000"}};
     EXPECT_EQ(values, testcompany::stored_values(qbw, "BuildAssembly", "BuildValue"));
@@ -424,14 +436,14 @@ TEST(AssemblyBuilds, SameDayBuildsOfOneAssemblyGiveOneValuationInEveryEntryOrder
     // misses it (the README says so). Every other item still ends at FIFO.
     const auto at = [&order](size_t build) { return std::find(order.begin(), order.end(), build) - order.begin(); };
     const bool componentShort = at(2) < at(0) || at(2) < at(3) || at(0) < at(1);
-    std::map<std::string, std::string> expected = {
-        {"W", "9 58.00"}, {"Y", "0 0.00"}, {"X", "0 0.00"}, {"Z", "2 2.00"}};
+    std::map<std::string, std::string> expected = {{"W", "9 58.00"}, {"Y", "0 0.00"}, {"X", "0 0.00"}, {"Z", "2 2.00"}};
     if (componentShort) {
       expected.erase("Z");
       books.erase("Z");
     }
     EXPECT_EQ(expected, books);
-  } while (std::next_permutation(order.begin(), order.end()));
+  };
+  ValueInEveryEntryOrder(env, "fifo_same_day_builds_of_one_assembly.xml", {"X-2", "Y-1", "Z-1", "X-1"}, check);
 }
 
 TEST(AssemblyBuilds, RunningValueOfExactlyZeroIsKept) {
@@ -439,24 +451,14 @@ TEST(AssemblyBuilds, RunningValueOfExactlyZeroIsKept) {
   // build of C must move B's remaining gap on from there, not from
   // QuickBooks' value again. Every entry order gives the same books.
   testenv::ScopedEnv env;
-  const std::string text = testcompany::fixture("fifo_build_chain_running_value_zero.xml");
-  std::vector<size_t> order = {0, 1, 2};
-  const char* const names[] = {"A-1", "B-1", "C-1"};
-  do {
-    std::string shown;
-    for (size_t i : order) shown += std::string(names[i]) + " ";
-    SCOPED_TRACE("entered " + shown);
-    const std::string qbw = testcompany::make_company(env, "order", WithBuildsInOrder(text, order));
-    {
-      auto doc = quarneltest::open_doc(qbw, "QB_Premier");
-      ASSERT_TRUE(quarneltest::first_run(*doc, 2024, 3, 1, 2024, 3, 2)) << doc->m_strError;
-    }
+  const auto check = [](const std::string& qbw, const std::vector<size_t>&) {
     const std::map<std::string, std::string> values = {{"A-1", "2.000000"}, {"B-1", "2.000000"}, {"C-1", "1.000000"}};
     EXPECT_EQ(values, testcompany::stored_values(qbw, "BuildAssembly", "BuildValue"));
     const std::map<std::string, std::string> expected = {
         {"W", "18 38.00"}, {"A", "0 0.00"}, {"B", "1 1.00"}, {"C", "0 0.00"}};
     EXPECT_EQ(expected, testcompany::books(qbw, "2024-03-02"));
-  } while (std::next_permutation(order.begin(), order.end()));
+  };
+  ValueInEveryEntryOrder(env, "fifo_build_chain_running_value_zero.xml", {"A-1", "B-1", "C-1"}, check);
 }
 
 TEST(AssemblyBuilds, InactiveComponentIsValuedAtItsPurchaseCost) {

@@ -99,6 +99,27 @@ std::unique_ptr<CQuarnelDoc> OpenSecond(const std::string& qbw) {
   return doc;
 }
 
+// A second valuation, started while the first one sends a request.
+struct SecondRun {
+  std::unique_ptr<CQuarnelDoc> doc;
+  bool started = false;
+  BOOL ok = FALSE;
+};
+
+// Hands the next request processor made a hook that, at the first request
+// holding both `request` and `text`, opens the file as the second program
+// and values it up to March `upToDay`, 2024, before passing the request on.
+void StartSecondRunAt(const std::string& qbw, const char* request, const char* text, int upToDay, SecondRun& run) {
+  PendingHooks().push_back([qbw, request, text, upToDay, &run](const std::string& sent) {
+    if (!run.started && Has(sent, request) && Has(sent, text)) {
+      run.started = true;
+      run.doc = OpenSecond(qbw);
+      run.ok = quarneltest::next_run(*run.doc, 2024, 3, upToDay);
+    }
+    return S_OK;
+  });
+}
+
 // Sells 12 Widgets on March 3: one adjustment of +8.00, Widget 8 units at
 // 56.00 (worked in the fixture). March 1 is valued before the test begins.
 const char kFixture[] = "fifo_newest_lots_left_after_sale.xml";
@@ -145,22 +166,13 @@ TEST(TwoValuationsAtOnce, RunValuedPastItsDayMidwayStopsBeforeTakingItsPostsBack
     ASSERT_TRUE(quarneltest::first_run(*doc, 2024, 3, 1, 2024, 3, 1)) << doc->m_strError;
   }
   HookedProcessors hooked;
-  std::unique_ptr<CQuarnelDoc> second;
-  bool secondDone = false;
-  BOOL secondOk = FALSE;
-  PendingHooks().push_back([&](const std::string& request) {
-    if (!secondDone && Has(request, "<InvoiceQueryRq") && Has(request, "2024-03-03")) {
-      secondDone = true;
-      second = OpenSecond(qbw);
-      secondOk = quarneltest::next_run(*second, 2024, 3, 3);
-    }
-    return S_OK;
-  });
+  SecondRun second;
+  StartSecondRunAt(qbw, "<InvoiceQueryRq", "2024-03-03", 3, second);
   auto first = quarneltest::open_doc(qbw, "QBES");
 
   EXPECT_FALSE(quarneltest::next_run(*first, 2024, 3, 3));
-  ASSERT_TRUE(secondDone);
-  EXPECT_TRUE(secondOk) << second->m_strError;
+  ASSERT_TRUE(second.started);
+  EXPECT_TRUE(second.ok) << second.doc->m_strError;
   const std::string message(first->m_strError);
   EXPECT_TRUE(Has(message, "Another valuation of this company file is running")) << message;
   EXPECT_EQ("2024-03-02", Shown(first->m_pLastUpToDate));
@@ -181,23 +193,14 @@ TEST(TwoValuationsAtOnce, BlankDayOfARunTakenOverIsNotStoredOverTheLaterRun) {
     ASSERT_TRUE(quarneltest::first_run(*doc, 2024, 3, 1, 2024, 3, 1)) << doc->m_strError;
   }
   HookedProcessors hooked;
-  std::unique_ptr<CQuarnelDoc> second;
-  bool secondDone = false;
-  BOOL secondOk = FALSE;
+  SecondRun second;
   // The day's last query; the day is blank once it is answered.
-  PendingHooks().push_back([&](const std::string& request) {
-    if (!secondDone && Has(request, "<BuildAssemblyQueryRq") && Has(request, "<FromTxnDate>2024-03-02")) {
-      secondDone = true;
-      second = OpenSecond(qbw);
-      secondOk = quarneltest::next_run(*second, 2024, 3, 3);
-    }
-    return S_OK;
-  });
+  StartSecondRunAt(qbw, "<BuildAssemblyQueryRq", "<FromTxnDate>2024-03-02", 3, second);
   auto first = quarneltest::open_doc(qbw, "QBES");
 
   EXPECT_FALSE(quarneltest::next_run(*first, 2024, 3, 2));
-  ASSERT_TRUE(secondDone);
-  EXPECT_TRUE(secondOk) << second->m_strError;
+  ASSERT_TRUE(second.started);
+  EXPECT_TRUE(second.ok) << second.doc->m_strError;
   const std::string message(first->m_strError);
   EXPECT_TRUE(Has(message, "Another valuation of this company file is running")) << message;
   EXPECT_TRUE(Has(message, "before valuing 03/02/2024")) << message;
@@ -248,16 +251,8 @@ TEST(TwoValuationsAtOnce, RunTakenOverByALaterOneStopsBeforeItPosts) {
     ASSERT_TRUE(quarneltest::first_run(*doc, 2024, 3, 1, 2024, 3, 1)) << doc->m_strError;
   }
   HookedProcessors hooked;
-  std::unique_ptr<CQuarnelDoc> second;
-  bool secondStarted = false;
-  PendingHooks().push_back([&](const std::string& request) {
-    if (!secondStarted && Has(request, "<InvoiceQueryRq") && Has(request, "2024-03-03")) {
-      secondStarted = true;
-      second = OpenSecond(qbw);
-      EXPECT_FALSE(quarneltest::next_run(*second, 2024, 3, 3));
-    }
-    return S_OK;
-  });
+  SecondRun second;
+  StartSecondRunAt(qbw, "<InvoiceQueryRq", "2024-03-03", 3, second);
   // The second run gets no further than its start: every request after it
   // has marked the file is left unanswered.
   bool secondMarked = false;
@@ -269,7 +264,8 @@ TEST(TwoValuationsAtOnce, RunTakenOverByALaterOneStopsBeforeItPosts) {
   auto first = quarneltest::open_doc(qbw, "QBES");
 
   EXPECT_FALSE(quarneltest::next_run(*first, 2024, 3, 3));
-  ASSERT_TRUE(secondStarted);
+  ASSERT_TRUE(second.started);
+  EXPECT_FALSE(second.ok);
   const std::string message(first->m_strError);
   EXPECT_TRUE(Has(message, "Another valuation of this company file is running: it started after this one"))
       << message;

@@ -55,6 +55,14 @@ class StrikelProgram : public ::testing::Test {
     theApp.InitInstance();
     EXPECT_EQ(0u, d.steps_left());
   }
+  // The fixture as a full removal that completed leaves it: only the
+  // look-alikes of our adjustments, and nothing valued or started.
+  void expect_fully_removed(const std::string& path) {
+    EXPECT_EQ((std::vector<std::string>{"2010-03-20 FIFO valuation ", "2010-03-22 fifo valuation", "2010-03-24 "}),
+              adjustments(path));
+    EXPECT_EQ((std::map<std::string, std::string>{{"LastExecTime", "0"}, {"LastUpToDate", "0"}, {"StartDate", "0"}}),
+              progress(path));
+  }
 
   testenv::ScopedEnv env{kZone};
   ui::test::Driver d;
@@ -90,10 +98,7 @@ TEST_F(StrikelProgram, FullRemovalDeletesExactlyThePostedAdjustmentsAndResetsPro
   close();
 
   // Also the ones outside the stored period go; the look-alikes stay.
-  EXPECT_EQ((std::vector<std::string>{"2010-03-20 FIFO valuation ", "2010-03-22 fifo valuation", "2010-03-24 "}),
-            adjustments(path));
-  EXPECT_EQ((std::map<std::string, std::string>{{"LastExecTime", "0"}, {"LastUpToDate", "0"}, {"StartDate", "0"}}),
-            progress(path));
+  expect_fully_removed(path);
   EXPECT_EQ(books_over(never, kDays), books_over(path, kDays));
 }
 
@@ -464,10 +469,7 @@ TEST_F(StrikelProgram, StartedFileWithNothingValuedIsOfferedTheFullRemoval) {
       EXPECT_FALSE(d.enabled(IDC_PROCESS));
     });
     close();
-    EXPECT_EQ((std::vector<std::string>{"2010-03-20 FIFO valuation ", "2010-03-22 fifo valuation", "2010-03-24 "}),
-              adjustments(path));
-    EXPECT_EQ((std::map<std::string, std::string>{{"LastExecTime", "0"}, {"LastUpToDate", "0"}, {"StartDate", "0"}}),
-              progress(path));
+    expect_fully_removed(path);
   }
 }
 
@@ -500,10 +502,7 @@ TEST_F(StrikelProgram, FullRemovalStoppedBetweenItsResetsCanBeFinished) {
     EXPECT_EQ("Request succeeded.  All FIFO inventory valuation has been removed from the file.", d.text(IDC_STATUS));
   });
   close();
-  EXPECT_EQ((std::vector<std::string>{"2010-03-20 FIFO valuation ", "2010-03-22 fifo valuation", "2010-03-24 "}),
-            adjustments(path));
-  EXPECT_EQ((std::map<std::string, std::string>{{"LastExecTime", "0"}, {"LastUpToDate", "0"}, {"StartDate", "0"}}),
-            progress(path));
+  expect_fully_removed(path);
 }
 
 // QuickBooks refuses the delete of the adjustment of March 14 (its closing

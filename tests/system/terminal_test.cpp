@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <thread>
 #include <vector>
@@ -54,6 +55,27 @@ std::string line_of(const std::string& screen, const std::string& text) {
   return screen.substr(start, screen.find('\n', start) - start);
 }
 
+// From a program's main window, the keys that reach "..." and press it, the
+// path typed into the file dialog, and the screen once the window shows
+// `status`.
+void open_company(Tmux& tmux, std::initializer_list<const char*> to_browse, const std::string& path, const char* status,
+                  std::string* screen) {
+  for (const char* key : to_browse) tmux.keys(key);
+  ASSERT_FALSE(tmux.wait_for("Files of type:").empty()) << tmux.screen();
+  tmux.literal(path);
+  tmux.keys("Enter");
+  *screen = tmux.wait_for(status);
+  ASSERT_FALSE(screen->empty()) << tmux.screen();
+}
+
+// The removal tool started at 80x24, the company opened in it.
+void open_in_removal_tool(Tmux& tmux, const std::string& bin, const std::string& company, const char* status,
+                          std::string* screen) {
+  ASSERT_TRUE(tmux.start(bin + "/strikel", 80, 24, bin));
+  ASSERT_FALSE(tmux.wait_for("No QuickBooks file is opened.").empty()) << tmux.screen();
+  open_company(tmux, {"Tab", "Enter"}, company, status, screen);
+}
+
 // A newcomer's first valuation of the sample company and its removal, at an
 // 80x24 terminal, with the keys the README gives.
 TEST(ProgramsAtTheTerminal, At80x24TheProgramsValueAndRemoveTheSampleWithTheReadmesKeys) {
@@ -92,13 +114,7 @@ TEST(ProgramsAtTheTerminal, At80x24TheProgramsValueAndRemoveTheSampleWithTheRead
     EXPECT_NE(std::string::npos, screen.find(text)) << text << "\n" << screen;
   }
   // Enter on the file field moves on to "...", which the next Enter presses.
-  tmux.keys("Enter");
-  tmux.keys("Enter");
-  ASSERT_FALSE(tmux.wait_for("Files of type:").empty()) << tmux.screen();
-  tmux.literal("~/sample.qbw");
-  tmux.keys("Enter");
-  screen = tmux.wait_for("Harbour Hardware");
-  ASSERT_FALSE(screen.empty()) << tmux.screen();
+  ASSERT_NO_FATAL_FAILURE(open_company(tmux, {"Enter", "Enter"}, "~/sample.qbw", "Harbour Hardware", &screen));
   EXPECT_NE(std::string::npos, screen.find("never been performed")) << screen;
 
   tmux.keys("BTab");
@@ -132,15 +148,7 @@ TEST(ProgramsAtTheTerminal, At80x24TheProgramsValueAndRemoveTheSampleWithTheRead
 
   // The removal tool, in the same terminal once the valuation program ended.
   Tmux& removal = tmux;
-  ASSERT_TRUE(removal.start(bin + "/strikel", 80, 24, bin));
-  ASSERT_FALSE(removal.wait_for("No QuickBooks file is opened.").empty()) << removal.screen();
-  removal.keys("Tab");
-  removal.keys("Enter");
-  ASSERT_FALSE(removal.wait_for("Files of type:").empty()) << removal.screen();
-  removal.literal(company);
-  removal.keys("Enter");
-  screen = removal.wait_for("File is opened.");
-  ASSERT_FALSE(screen.empty()) << removal.screen();
+  ASSERT_NO_FATAL_FAILURE(open_in_removal_tool(removal, bin, company, "File is opened.", &screen));
   EXPECT_TRUE(frame_whole(screen, "Remove Quarnel")) << screen;
   EXPECT_NE(std::string::npos, screen.find("Remove the valuation within the specified period as below")) << screen;
   EXPECT_NE(std::string::npos, line_of(screen, "Current Valuation Up To Date :").find("03/15/2024")) << screen;
@@ -167,6 +175,21 @@ bool reach_main_window(Tmux& tmux) {
   tmux.keys("Down");
   tmux.keys("Enter");
   return !tmux.wait_for("No QuickBooks file is opened.").empty();
+}
+
+// A later start (the licence and the edition are asked the first time only)
+// with only `path` on PATH, through Help, User Manual and the notice before
+// the manual is opened.
+void ask_for_the_manual(Tmux& tmux, const std::string& bin, const std::string& path) {
+  ASSERT_TRUE(tmux.start(bin + "/quarnel", 80, 24, bin, path));
+  ASSERT_FALSE(tmux.wait_for("Quarnel").empty()) << tmux.screen();
+  tmux.keys("Enter");
+  ASSERT_FALSE(tmux.wait_for("No QuickBooks file is opened.").empty()) << tmux.screen();
+  tmux.keys("F10");
+  tmux.keys("Right");
+  tmux.keys("Enter");  // Help, User Manual
+  ASSERT_FALSE(tmux.wait_for("The user manual will be displayed in the Adobe Reader").empty()) << tmux.screen();
+  tmux.keys("Enter");
 }
 
 // Help opens the tutorial and the manual beside the program with the
@@ -205,15 +228,7 @@ TEST(ProgramsAtTheTerminal, HelpOpensTheTutorialAndTheManualWithTheDesktopsOpene
   // No opener installed: the shell's own message, and the program goes on.
   const std::string none = env.path("no-opener");
   std::filesystem::create_directories(none);
-  ASSERT_TRUE(tmux.start(bin + "/quarnel", 80, 24, bin, none));
-  ASSERT_FALSE(tmux.wait_for("Quarnel").empty()) << tmux.screen();
-  tmux.keys("Enter");
-  ASSERT_FALSE(tmux.wait_for("No QuickBooks file is opened.").empty()) << tmux.screen();
-  tmux.keys("F10");
-  tmux.keys("Right");
-  tmux.keys("Enter");  // Help, User Manual
-  ASSERT_FALSE(tmux.wait_for("The user manual will be displayed in the Adobe Reader").empty()) << tmux.screen();
-  tmux.keys("Enter");
+  ASSERT_NO_FATAL_FAILURE(ask_for_the_manual(tmux, bin, none));
   std::string screen = tmux.wait_for("No program is set to open 'manual.pdf'");
   EXPECT_FALSE(screen.empty()) << tmux.screen();
   tmux.keys("Enter");
@@ -228,15 +243,7 @@ TEST(ProgramsAtTheTerminal, HelpOpensTheTutorialAndTheManualWithTheDesktopsOpene
   testenv::write_file(failing + "/xdg-open",
                       "#!/bin/sh\necho \"xdg-open: no method available for opening '$1'\" >&2\nexit 3\n");
   std::filesystem::permissions(failing + "/xdg-open", std::filesystem::perms::owner_all);
-  ASSERT_TRUE(tmux.start(bin + "/quarnel", 80, 24, bin, failing));
-  ASSERT_FALSE(tmux.wait_for("Quarnel").empty()) << tmux.screen();
-  tmux.keys("Enter");
-  ASSERT_FALSE(tmux.wait_for("No QuickBooks file is opened.").empty()) << tmux.screen();
-  tmux.keys("F10");
-  tmux.keys("Right");
-  tmux.keys("Enter");  // Help, User Manual
-  ASSERT_FALSE(tmux.wait_for("The user manual will be displayed in the Adobe Reader").empty()) << tmux.screen();
-  tmux.keys("Enter");
+  ASSERT_NO_FATAL_FAILURE(ask_for_the_manual(tmux, bin, failing));
   screen = tmux.wait_for("no method available for opening 'manual.pdf'");
   ASSERT_FALSE(screen.empty()) << tmux.screen();
   EXPECT_NE(std::string::npos, screen.find("Cannot open 'manual.pdf'")) << screen;
@@ -361,13 +368,8 @@ TEST(ProgramsAtTheTerminal, At80x24TheLongestStatusOfEachProgramReadsWhole) {
   ASSERT_FALSE(tmux.wait_for("for QuickBooks Enterprise Solutions").empty()) << tmux.screen();
   tmux.keys("Enter");  // the Pro edition, as preselected
   ASSERT_FALSE(tmux.wait_for("No QuickBooks file is opened.").empty()) << tmux.screen();
-  tmux.keys("Enter");
-  tmux.keys("Enter");
-  ASSERT_FALSE(tmux.wait_for("Files of type:").empty()) << tmux.screen();
-  tmux.literal("~/sample.qbw");
-  tmux.keys("Enter");
-  std::string screen = tmux.wait_for("Harbour Hardware");
-  ASSERT_FALSE(screen.empty()) << tmux.screen();
+  std::string screen;
+  ASSERT_NO_FATAL_FAILURE(open_company(tmux, {"Enter", "Enter"}, "~/sample.qbw", "Harbour Hardware", &screen));
   screen = tmux.wait_for("Warning : Assembly items");
   ASSERT_FALSE(screen.empty()) << tmux.screen();
   EXPECT_TRUE(frame_whole(screen, "Quarnel")) << screen;
@@ -383,15 +385,7 @@ TEST(ProgramsAtTheTerminal, At80x24TheLongestStatusOfEachProgramReadsWhole) {
 
   // QuickBooks refuses the removal tool the file: its longest message.
   ASSERT_EQ(0, run({bin + "/qbcompany", "fault", company, "request=1", "hresult=0x8004041D"}).status);
-  ASSERT_TRUE(tmux.start(bin + "/strikel", 80, 24, bin));
-  ASSERT_FALSE(tmux.wait_for("No QuickBooks file is opened.").empty()) << tmux.screen();
-  tmux.keys("Tab");
-  tmux.keys("Enter");
-  ASSERT_FALSE(tmux.wait_for("Files of type:").empty()) << tmux.screen();
-  tmux.literal(company);
-  tmux.keys("Enter");
-  screen = tmux.wait_for("File open failed.");
-  ASSERT_FALSE(screen.empty()) << tmux.screen();
+  ASSERT_NO_FATAL_FAILURE(open_in_removal_tool(tmux, bin, company, "File open failed.", &screen));
   EXPECT_TRUE(frame_whole(screen, "Remove Quarnel")) << screen;
   EXPECT_EQ(
       words(
