@@ -13,7 +13,8 @@
 // The operations live in several files by subject:
 //   quarneldoc.cpp         life, opening a file, stored progress, editions, days
 //   quarneldoc_run.cpp     the valuation run
-//   quarneldoc_day.cpp     one day's valuation and the receipt lots
+//   quarneldoc_day.cpp     one day's valuation
+//   quarneldoc_lots.cpp    the receipt lots
 //   quarneldoc_build.cpp   consumption and assembly builds
 //   quarneldoc_adjust.cpp  the day's value adjustments
 //   quarneldoc_report.cpp  the CSV report
@@ -121,7 +122,7 @@ public:
     /// m_strError when QuickBooks refuses a delete.
     BOOL TakeBackLeftovers();
 
-    // ---- Receipt lots (quarneldoc_day.cpp)
+    // ---- Receipt lots (quarneldoc_lots.cpp)
 
     BOOL CollectReceiptLots(CQuarnelItemList* pList, const CTime* pDay, const char* pszKind);
     /// One entry of the period's receipts offering its lots (when dated
@@ -325,6 +326,15 @@ public:
 private:
     /// Frees the lists and map a run made (they are null outside a run).
     void FreeRun();
+    /// The run's first part: reads the period's lists up to end (23:59:59)
+    /// and makes m_pTxns of them. FALSE with m_strError; the caller frees
+    /// what was read.
+    BOOL ReadPeriod(const CTime& end);
+    /// The run's second part: unless another run valued the file further,
+    /// opens the report, claims the file and values and stores the days up
+    /// to end, leaving m_pLastUpToDate at the last day stored. FALSE with
+    /// m_strError; the caller frees the run.
+    BOOL ValueDays(const CTime* pUpTo, const CTime& end);
     /// Writes one line to the run's report; a failed write is remembered.
     void WriteReportLine(const CString& line);
     /// Whether the company file holds our value pszName, as read at open

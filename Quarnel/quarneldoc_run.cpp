@@ -48,10 +48,19 @@ BOOL CQuarnelDoc::Process(const CTime* pUpTo)
     LogLine("New up to date : %s\n", (LPCTSTR)FormatShownDate(*pUpTo));
     LogLine("MultiCurrency is turned %s\n", m_bMultiCurrency ? "on" : "off");
 
-    const BOOL bAssemblies = ValuesAssemblies();
     const CTime end = EndOfDay(*pUpTo);
-    BOOL ok = TRUE;
+    if (!ReadPeriod(end)) {
+        FreeRun();
+        return FALSE;
+    }
+    const BOOL ok = ValueDays(pUpTo, end);
+    FreeRun();
+    return ok;
+}
 
+BOOL CQuarnelDoc::ReadPeriod(const CTime& end)
+{
+    const BOOL bAssemblies = ValuesAssemblies();
     try {
         // Items of every status: QuickBooks' valuation of a day lists an
         // inactive item while it still holds stock, and it can still be sold;
@@ -112,7 +121,6 @@ BOOL CQuarnelDoc::Process(const CTime* pUpTo)
         }
     } catch (CQbException e) {
         m_strError = e.GetErrorMessage();
-        FreeRun();
         return FALSE;
     }
 
@@ -126,7 +134,12 @@ BOOL CQuarnelDoc::Process(const CTime* pUpTo)
 
     ShowStatus("Preparing...");
     PumpWaitingMessages();
+    return TRUE;
+}
 
+BOOL CQuarnelDoc::ValueDays(const CTime* pUpTo, const CTime& end)
+{
+    BOOL ok = TRUE;
     // Days are stepped by calendar date (NextDay), so that a change of
     // daylight-saving time neither skips nor repeats a date.
     const CTime firstDay = m_pLastUpToDate != NULL ? NextDay(*m_pLastUpToDate) : EndOfDay(*m_pStartDate);
@@ -134,18 +147,12 @@ BOOL CQuarnelDoc::Process(const CTime* pUpTo)
     // valuing it as well; each day would then be booked twice. A run that
     // finds the file valued further stops before it replaces the report of
     // the run that did so.
-    if (!CheckNoOtherValuation(firstDay)) {
-        FreeRun();
+    if (!CheckNoOtherValuation(firstDay))
         return FALSE;
-    }
-    if (!OpenReport(firstDay, *pUpTo)) {
-        FreeRun();
+    if (!OpenReport(firstDay, *pUpTo))
         return FALSE;
-    }
-    if (!ClaimFile(firstDay)) {
-        FreeRun();
+    if (!ClaimFile(firstDay))
         return FALSE;
-    }
 
     try {
         if (m_pLastUpToDate == NULL) {
@@ -185,7 +192,6 @@ BOOL CQuarnelDoc::Process(const CTime* pUpTo)
     }
 
     m_strRunID.Empty();
-    FreeRun();
     return ok;
 }
 
