@@ -76,7 +76,8 @@ const ui::MenuTemplate kMainMenu = {
     IDR_MENU_MAIN,
     {{"&File",
       {{ID_FILE_OPEN, "&Open"}, {ID_FILE_SWITCHEDITION, "&Swtich to Another Edition"}, {ID_FILE_EXIT, "&Exit"}}},
-     {"&Help", {{ID_HELP_MANUAL, "User &Manual"}, {ID_HELP_TUTORIAL, "&Tutorial"}, {ID_HELP_ABOUT, "&About..."}}}}};
+     {"&Help",
+      {{ID_HELP_MANUAL, "User &Manual"}, {ID_HELP_TUTORIAL, "&Tutorial"}, {ID_HELP_ABOUT, "&About..."}}}}};
 
 const ui::Resources kResources = {
     {kAboutBox, kMainDialog, kStartup, kLicense, kEdition},

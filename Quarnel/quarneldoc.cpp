@@ -14,9 +14,8 @@
 
 namespace {
 
-const char kSingleUserText[] =
-    "Please switch your QuickBooks application to single-user mode.\n"
-    "This is a requirement of this software application.";
+const char kSingleUserText[] = "Please switch your QuickBooks application to single-user mode.\n"
+                               "This is a requirement of this software application.";
 // The request processor refuses a single-user session on a file that
 // QuickBooks has open in multi-user mode with this code.
 const HRESULT kOpenInOtherMode = (HRESULT)0x80040410L;
@@ -225,7 +224,8 @@ int CQuarnelDoc::DefineDataExtensions()
         m_strError = QB_NO_FILE_TEXT;
         return 0;
     }
-    static const struct {
+    static const struct
+    {
         const char* pszName;
         const char* pszAssignTo;
     } kDefinitions[] = {

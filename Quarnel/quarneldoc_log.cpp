@@ -40,7 +40,8 @@ void CQuarnelDoc::OpenActivityLog()
         } catch (CFileException* e) {
             e->Delete();
         }
-        m_fileLog.Open(strPath, CFile::modeWrite | CFile::modeCreate | CFile::modeNoTruncate | CFile::shareExclusive);
+        m_fileLog.Open(strPath,
+                       CFile::modeWrite | CFile::modeCreate | CFile::modeNoTruncate | CFile::shareExclusive);
     }
     // Counted as open either way, so that a log that could not be made is
     // not tried (and an older one deleted) again in every run.
@@ -98,7 +99,8 @@ void CQuarnelDoc::LogDaySales(CQbObjectList* pInvoices, CQbObjectList* pSalesRec
     if (!IsLogOn())
         return;
     CLogBatch batch(this);
-    static const struct {
+    static const struct
+    {
         const char* pszHeading;
         const char* pszLine;
         const char* pszGroup;
@@ -191,7 +193,8 @@ void CQuarnelDoc::LogReceipts(CQbObjectList* pRecords, const char* pszKind)
         for (INT_PTR j = 0; j < pLines->GetSize(); j++) {
             CQbField* pLine = (CQbField*)pLines->GetAt(j);
             if (IsItemLine(pLine))
-                LogLine("%s %f %f\n", (LPCTSTR)LineItemName(pLine), (double)pLine->GetChildren()->GetFloat("Quantity"),
+                LogLine("%s %f %f\n", (LPCTSTR)LineItemName(pLine),
+                        (double)pLine->GetChildren()->GetFloat("Quantity"),
                         (double)pLine->GetChildren()->GetFloat("Amount"));
         }
         delete pLines;

@@ -45,7 +45,8 @@ BOOL CQuarnelDoc::CollectReceiptLots(CQuarnelItemList* pList, const CTime* pDay,
     if (m_pTxns != NULL) {
         const CReceiptIndex& index = m_pTxns->GetReceiptIndex();
         const INT_PTR nBefore = index.CountBefore(*pDay);
-        struct Walker {
+        struct Walker
+        {
             CQuarnelItem* pItem;
             const std::vector<INT_PTR>* pEntries;
             INT_PTR nNext;  // position in pEntries of the next entry to offer
@@ -62,7 +63,8 @@ BOOL CQuarnelDoc::CollectReceiptLots(CQuarnelItemList* pList, const CTime* pDay,
             if (it == index.byItem.end())
                 continue;
             const std::vector<INT_PTR>& entries = it->second;
-            const INT_PTR nNext = (std::lower_bound(entries.begin(), entries.end(), nBefore) - entries.begin()) - 1;
+            const INT_PTR nNext =
+                (std::lower_bound(entries.begin(), entries.end(), nBefore) - entries.begin()) - 1;
             if (nNext < 0)
                 continue;
             walkers.push_back(Walker{pItem, &entries, nNext});

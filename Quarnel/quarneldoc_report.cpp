@@ -99,8 +99,8 @@ BOOL CQuarnelDoc::OpenReport(const CTime& first, const CTime& last)
     }
 
     CFileException error;
-    if (!m_fileReport.Open(m_strReportPath, CFile::modeWrite | CFile::modeCreate | CFile::modeNoTruncate |
-                                                CFile::shareExclusive,
+    if (!m_fileReport.Open(m_strReportPath,
+                           CFile::modeWrite | CFile::modeCreate | CFile::modeNoTruncate | CFile::shareExclusive,
                            &error)) {
         char szText[255] = {0};
         error.GetErrorMessage(szText, sizeof szText);

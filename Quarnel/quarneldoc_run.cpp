@@ -228,7 +228,8 @@ void CQuarnelDoc::FreeRun()
 CMapStringToString* CQuarnelDoc::LoadPurchaseCosts()
 {
     CMapStringToString* pMap = new CMapStringToString;
-    static const struct {
+    static const struct
+    {
         const char* pszStatus;
         CQbObjectList* (CQbRequestBase::*query)(CQbFieldList*);
     } kLists[] = {

@@ -131,7 +131,8 @@ BOOL CTxnList::AllBuildsValued()
     return TRUE;
 }
 
-std::vector<CReceiptLine> ReadReceiptLines(CPtrArray* pLines, const char* pszQtyElement, const char* pszAmountElement)
+std::vector<CReceiptLine> ReadReceiptLines(CPtrArray* pLines, const char* pszQtyElement,
+                                           const char* pszAmountElement)
 {
     std::vector<CReceiptLine> lines;
     for (INT_PTR i = 0; pLines != NULL && i < pLines->GetSize(); i++) {

@@ -105,8 +105,8 @@ CQuarnelItem* CValueAdjustList::BookableItem(CQuarnelItemList* pItems, CQbField*
 void CValueAdjustList::BookShare(CQuarnelItem* pItem, float q)
 {
     const float fBefore = pItem->m_fNewValue;
-    const double dGap =
-        static_cast<double>(pItem->m_fOnHandValue) - (static_cast<double>(pItem->m_fQbValue) + pItem->m_fBuildChange);
+    const double dGap = static_cast<double>(pItem->m_fOnHandValue) -
+                        (static_cast<double>(pItem->m_fQbValue) + pItem->m_fBuildChange);
     const float fChange = static_cast<float>(dGap * q / pItem->m_fUsedQty);
     pItem->AddToNewValue(fChange);
     AddValueAdjust(pItem->m_strName, fBefore, fChange);

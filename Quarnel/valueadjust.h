@@ -49,8 +49,8 @@ public:
     // nothing. Only items that need adjustment and are complete take part.
     void AddSaleLineChanges(BOOL bCredit, CQuarnelItemList* pItems, const char* pszAccount, const char* pszClass,
                             CPtrArray* pLines);
-    void AddGroupLineChanges(BOOL bCredit, CQuarnelItemList* pItems, const char* pszAccount,
-                             const char* pszClass, CPtrArray* pGroups, const char* pszLineName);
+    void AddGroupLineChanges(BOOL bCredit, CQuarnelItemList* pItems, const char* pszAccount, const char* pszClass,
+                             CPtrArray* pGroups, const char* pszLineName);
     /// Stock-out lines only (QuantityDifference below 0).
     void AddAdjustmentLineChanges(CQuarnelItemList* pItems, CPtrArray* pLines);
     void AddComponentLineChanges(CQuarnelItemList* pItems, CPtrArray* pLines);

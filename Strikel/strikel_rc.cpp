@@ -62,11 +62,7 @@ const DialogTemplate kMainDialog = {
 
 }  // namespace
 
-const ui::Resources kStrikelResources = {{kMainDialog, kAboutDialog},
-                                     {},
-                                     {{IDS_ABOUTBOX, "&About Strikel..."}},
-                                     {{IDR_MAINFRAME, {16, 32}}},
-                                     {},
-                                     {}};
+const ui::Resources kStrikelResources = {{kMainDialog, kAboutDialog}, {}, {{IDS_ABOUTBOX, "&About Strikel..."}},
+                                         {{IDR_MAINFRAME, {16, 32}}}, {}, {}};
 
 static const ui::ResourceRegistration kRegistered(kStrikelResources);

@@ -16,8 +16,8 @@ const char kStartedText[] =
     "removal.";
 
 // The controls that belong to the period removal.
-const int kPeriodControls[] = {IDC_NEW_UPTO, IDC_START_LABEL, IDC_UPTO_LABEL, IDC_NEW_UPTO_LABEL, IDC_START,
-                               IDC_UPTO};
+const int kPeriodControls[] = {IDC_NEW_UPTO,       IDC_START_LABEL, IDC_UPTO_LABEL,
+                               IDC_NEW_UPTO_LABEL, IDC_START,       IDC_UPTO};
 
 }  // namespace
 

@@ -13,8 +13,7 @@ const char kNeverValuedText[] = "FIFO inventory valuation has never been perform
 
 }  // namespace
 
-CStrikelDoc::CStrikelDoc()
-    : m_pConnection(NULL), m_pStartDate(NULL), m_pLastUpToDate(NULL), m_pCompany(NULL)
+CStrikelDoc::CStrikelDoc() : m_pConnection(NULL), m_pStartDate(NULL), m_pLastUpToDate(NULL), m_pCompany(NULL)
 {
     // Made here too: it exists only where the valuation program has run, and
     // the event log needs it. Without an application-data folder it is empty

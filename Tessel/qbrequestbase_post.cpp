@@ -61,8 +61,8 @@ BOOL CQbRequestBase::AddValueAdjustments(CTime date, const char* account, const 
 }
 
 BOOL CQbRequestBase::SendInventoryAdjustmentAdd(CTime date, const char* account, const char* className,
-                                                const char* customer, const char* memo,
-                                                const CStringArray& items, const CStringArray& values)
+                                                const char* customer, const char* memo, const CStringArray& items,
+                                                const CStringArray& values)
 {
     if (!IsOpen())
         return FALSE;

@@ -298,8 +298,8 @@ CQbResponse::CQbResponse(const char* reply) : m_pDocument(NULL), m_pParser(NULL)
     try {
         XMLPlatformUtils::Initialize();
     } catch (const XMLException& e) {
-        throw CQbException(CString("Error during Xerces-c Initialization.\n") + "  Exception message:" +
-                           XmlToAnsi(e.getMessage()));
+        throw CQbException(CString("Error during Xerces-c Initialization.\n") +
+                           "  Exception message:" + XmlToAnsi(e.getMessage()));
     }
     try {
         CString text(m_strResponse);
@@ -355,8 +355,8 @@ void CQbResponse::Parse(const char* text)
                   XmlToAnsi(e.getMessage()) + "\n";
     } catch (const DOMException& e) {
         failed = true;
-        failure = CString("DOM Error during parsing: '") + text + "'\n" + "DOMException message is:  " +
-                  XmlToAnsi(e.getMessage());
+        failure = CString("DOM Error during parsing: '") + text + "'\n" +
+                  "DOMException message is:  " + XmlToAnsi(e.getMessage());
         XMLCh message[2048];
         if (DOMImplementation::loadDOMExceptionMsg(e.code, message, 2047))
             failure += "Message is: " + XmlToAnsi(message);

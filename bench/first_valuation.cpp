@@ -137,8 +137,8 @@ class Company {
       if (Pick(10) < 2) continue;  // some parts have none: they wait for their first receipt
       const int qty = 10 + Pick(60);
       s << "<BillRet>" << Ref("VendorRef", Vendor(Pick(12))) << "<TxnDate>" << DayText(-1 - Pick(14))
-        << "</TxnDate><RefNumber>OB-" << ++ref << "</RefNumber><ItemLineRet>" << Ref("ItemRef", Part(i))
-        << "<Quantity>" << qty << "</Quantity><Amount>" << Money(qty * Cost(i)) << "</Amount></ItemLineRet></BillRet>\n";
+        << "</TxnDate><RefNumber>OB-" << ++ref << "</RefNumber><ItemLineRet>" << Ref("ItemRef", Part(i)) << "<Quantity>"
+        << qty << "</Quantity><Amount>" << Money(qty * Cost(i)) << "</Amount></ItemLineRet></BillRet>\n";
     }
     // The period's transactions, in date order and entered as they come.
     for (int n = 0; n < o_.txns; n++) {
@@ -163,13 +163,13 @@ class Company {
           << "</RefNumber><IsPending>false</IsPending>" << SaleLines("SalesReceiptLineRet") << "</SalesReceiptRet>\n";
       } else if (pick < 92) {
         s << "<CreditMemoRet>" << Ref("CustomerRef", Customer(Pick(40))) << date << "<RefNumber>M-" << number
-          << "</RefNumber><IsPending>false</IsPending><CreditMemoLineRet>" << Ref("ItemRef", AnyItem())
-          << "<Quantity>" << 1 + Pick(2) << "</Quantity><Amount>" << Money(500 + Pick(3000))
+          << "</RefNumber><IsPending>false</IsPending><CreditMemoLineRet>" << Ref("ItemRef", AnyItem()) << "<Quantity>"
+          << 1 + Pick(2) << "</Quantity><Amount>" << Money(500 + Pick(3000))
           << "</Amount></CreditMemoLineRet></CreditMemoRet>\n";
       } else if (pick < 96) {
         s << "<InventoryAdjustmentRet>" << Ref("AccountRef", "Shrinkage") << date << "<RefNumber>A-" << number
-          << "</RefNumber><InventoryAdjustmentLineRet>" << Ref("ItemRef", Part(Pick(parts_)))
-          << "<QuantityDifference>-" << 1 + Pick(3) << "</QuantityDifference></InventoryAdjustmentLineRet>"
+          << "</RefNumber><InventoryAdjustmentLineRet>" << Ref("ItemRef", Part(Pick(parts_))) << "<QuantityDifference>-"
+          << 1 + Pick(3) << "</QuantityDifference></InventoryAdjustmentLineRet>"
           << "</InventoryAdjustmentRet>\n";
       } else if (assemblies_ > 0) {
         const int a = Pick(assemblies_);
@@ -254,10 +254,10 @@ struct Figures {
   long requests = 0;
   double requestBytes = 0;
   double replyBytes = 0;
-  double standIn = 0;   // inside ProcessRequest
-  double wrapper = 0;   // this wrapper's own work, the bare parse included
+  double standIn = 0;  // inside ProcessRequest
+  double wrapper = 0;  // this wrapper's own work, the bare parse included
   double bareParse = 0;
-  std::string day;      // the day last queried
+  std::string day;  // the day last queried
   struct DayMark {
     std::string day;
     double own;     // the program's CPU so far when the day's queries began
@@ -335,12 +335,18 @@ bool ParseOptions(int argc, char** argv, Options* o) {
     const std::string a = argv[i];
     if (i + 1 >= argc) return false;
     const char* v = argv[++i];
-    if (a == "--items") o->items = std::atoi(v);
-    else if (a == "--txns") o->txns = std::atoi(v);
-    else if (a == "--days") o->days = std::atoi(v);
-    else if (a == "--seed") o->seed = static_cast<unsigned>(std::strtoul(v, nullptr, 10));
-    else if (a == "--keep") o->keep = v;
-    else return false;
+    if (a == "--items")
+      o->items = std::atoi(v);
+    else if (a == "--txns")
+      o->txns = std::atoi(v);
+    else if (a == "--days")
+      o->days = std::atoi(v);
+    else if (a == "--seed")
+      o->seed = static_cast<unsigned>(std::strtoul(v, nullptr, 10));
+    else if (a == "--keep")
+      o->keep = v;
+    else
+      return false;
   }
   return o->items >= 20 && o->txns > 0 && o->days > 0;
 }
@@ -360,7 +366,8 @@ void WriteBooks(const std::string& qbw, int days, const std::string& out) {
 
 void CopyTree(const std::string& from, const std::string& to) {
   std::error_code ec;
-  std::filesystem::copy(from, to, std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing, ec);
+  std::filesystem::copy(
+      from, to, std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing, ec);
   if (ec) std::fprintf(stderr, "copying %s: %s\n", from.c_str(), ec.message().c_str());
 }
 

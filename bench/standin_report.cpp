@@ -84,8 +84,11 @@ void build_company(const std::string& path) {
   for (int n = 0; n < kTransactions; ++n) {
     Record r;
     const uint32_t pick = next(100);
-    r.type = pick < 35 ? "Bill" : pick < 80 ? "Invoice" : pick < 90 ? "SalesReceipt" : pick < 95 ? "CreditMemo"
-                                                                                                  : "InventoryAdjustment";
+    r.type = pick < 35   ? "Bill"
+             : pick < 80 ? "Invoice"
+             : pick < 90 ? "SalesReceipt"
+             : pick < 95 ? "CreditMemo"
+                         : "InventoryAdjustment";
     r.id = std::to_string(0x1000 + n) + "-1290000000";
     r.txn_date = day_text(static_cast<int>(static_cast<int64_t>(n) * kDays / kTransactions));
     const int item = static_cast<int>(next(kItems));
@@ -98,8 +101,8 @@ void build_company(const std::string& path) {
       line = "<InventoryAdjustmentLineRet>" + ref("ItemRef", item) + "<QuantityDifference>-" + q +
              "</QuantityDifference></InventoryAdjustmentLineRet>";
     } else {
-      line = "<" + r.type + "LineRet>" + ref("ItemRef", item) + "<Quantity>" + q + "</Quantity></" + r.type +
-             "LineRet>";
+      line =
+          "<" + r.type + "LineRet>" + ref("ItemRef", item) + "<Quantity>" + q + "</Quantity></" + r.type + "LineRet>";
     }
     r.ret = "<" + r.type + "Ret><TxnID>" + r.id + "</TxnID><TxnDate>" + r.txn_date + "</TxnDate>" + line + "</" +
             r.type + "Ret>";
@@ -162,8 +165,8 @@ int main() {
     Session session(std::make_unique<CompanyFile>(path));
     session.valuation_cache().positions(day_text(0));
     auto t2 = std::chrono::steady_clock::now();
-    std::printf("company: %d items, %d transactions, written in %.0f ms; first replay %.0f ms\n", kItems,
-                kTransactions, std::chrono::duration<double, std::milli>(t1 - t0).count(),
+    std::printf("company: %d items, %d transactions, written in %.0f ms; first replay %.0f ms\n", kItems, kTransactions,
+                std::chrono::duration<double, std::milli>(t1 - t0).count(),
                 std::chrono::duration<double, std::milli>(t2 - t1).count());
 
     bool dispatcher = true;

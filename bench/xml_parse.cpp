@@ -23,8 +23,8 @@ std::string item_ref(int i) {
 std::string adjustment_request() {
   std::string body;
   for (int i = 0; i < 10; ++i)
-    body += "<InventoryAdjustmentLineAdd>" + item_ref(i) +
-            "<ValueAdjustment><NewValue>" + std::to_string(100 + i) + ".25</NewValue></ValueAdjustment>"
+    body += "<InventoryAdjustmentLineAdd>" + item_ref(i) + "<ValueAdjustment><NewValue>" + std::to_string(100 + i) +
+            ".25</NewValue></ValueAdjustment>"
             "</InventoryAdjustmentLineAdd>";
   return "<?xml version=\"1.0\"?><?qbxml version=\"13.0\"?><QBXML><QBXMLMsgsRq onError=\"stopOnError\">"
          "<InventoryAdjustmentAddRq requestID=\"1688\"><InventoryAdjustmentAdd defMacro=\"TxnID:Signature\">"
@@ -36,14 +36,15 @@ std::string adjustment_request() {
 std::string stored_bill(int n) {
   std::string lines;
   for (int i = 0; i < 5; ++i)
-    lines += "<ItemLineRet><TxnLineID>" + std::to_string(n * 10 + i) + "-1290000000</TxnLineID>" + item_ref(i + n % 50) +
-             "<Desc>Blue widget &amp; bolt</Desc><Quantity>" + std::to_string(3 + i) +
+    lines += "<ItemLineRet><TxnLineID>" + std::to_string(n * 10 + i) + "-1290000000</TxnLineID>" +
+             item_ref(i + n % 50) + "<Desc>Blue widget &amp; bolt</Desc><Quantity>" + std::to_string(3 + i) +
              "</Quantity><Cost>2.5</Cost><Amount>" + std::to_string(7 + i) + ".50</Amount></ItemLineRet>";
-  return "<BillRet><TxnID>" + std::to_string(n) + "-1290000000</TxnID><TimeCreated>2011-01-02T10:00:00-05:00"
+  return "<BillRet><TxnID>" + std::to_string(n) +
+         "-1290000000</TxnID><TimeCreated>2011-01-02T10:00:00-05:00"
          "</TimeCreated><TimeModified>2011-01-02T10:00:00-05:00</TimeModified><EditSequence>1290000000"
          "</EditSequence><VendorRef><ListID>80000002-1290000000</ListID><FullName>Coast Wholesale</FullName>"
-         "</VendorRef><TxnDate>2011-01-02</TxnDate><RefNumber>B-" + std::to_string(n) + "</RefNumber>" +
-         lines + "</BillRet>";
+         "</VendorRef><TxnDate>2011-01-02</TxnDate><RefNumber>B-" +
+         std::to_string(n) + "</RefNumber>" + lines + "</BillRet>";
 }
 
 std::string fixture() {

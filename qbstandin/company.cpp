@@ -52,7 +52,8 @@ using Db = std::unique_ptr<sqlite3, DbClose>;
   // What SQLite said is the one clue to what went wrong (a full disk, a file
   // that turned read-only, damage): keep it, with the file it concerns.
   const char* file = sqlite3_db_filename(db, "main");
-  throw StandInError(kUnexpected, std::string("The company file") + (file && *file ? " \"" + std::string(file) + "\"" : "") +
+  throw StandInError(kUnexpected, std::string("The company file") +
+                                      (file && *file ? " \"" + std::string(file) + "\"" : "") +
                                       " could not be used: " + sqlite3_errmsg(db) + ".");
 }
 
@@ -249,8 +250,8 @@ struct CompanyFile::Impl {
   Db db;
   mutable StatementCache statements;  // goes before the connection closes
   int lock_fd = -1;
-  int depth = 0;                 // nesting of Transactions
-  std::vector<Record> changed;   // by the outermost Transaction, for the observer
+  int depth = 0;                // nesting of Transactions
+  std::vector<Record> changed;  // by the outermost Transaction, for the observer
   Observer observer;
   // The settings and faults as last read, asked for at every request; kept
   // until another connection commits (the data version moves) or this one
@@ -279,8 +280,9 @@ struct CompanyFile::Impl {
     return s.step() ? s.text(0) : std::string();
   }
   void set_meta(const std::string& key, const std::string& value) {
-    Statement s(db.get(), statements, "INSERT INTO meta(key, value) VALUES(?, ?) "
-                          "ON CONFLICT(key) DO UPDATE SET value = excluded.value");
+    Statement s(db.get(), statements,
+                "INSERT INTO meta(key, value) VALUES(?, ?) "
+                "ON CONFLICT(key) DO UPDATE SET value = excluded.value");
     s.bind(key).bind(value).run();
   }
 };
@@ -346,8 +348,8 @@ CompanyFile::CompanyFile(const std::string& path) : path_(path), impl_(std::make
   // writes, and a file given by mistake (empty, another program's database)
   // must be left as it was. A file that is no SQLite database fails here too.
   sqlite3_stmt* probe = nullptr;
-  bool has_meta = sqlite3_prepare_v2(db, "SELECT value FROM meta WHERE key = 'format'", -1, &probe,
-                                     nullptr) == SQLITE_OK;
+  bool has_meta =
+      sqlite3_prepare_v2(db, "SELECT value FROM meta WHERE key = 'format'", -1, &probe, nullptr) == SQLITE_OK;
   std::string format;
   if (has_meta && sqlite3_step(probe) == SQLITE_ROW) {
     const unsigned char* t = sqlite3_column_text(probe, 0);
@@ -453,8 +455,13 @@ void CompanyFile::set_faults(const std::vector<Fault>& faults) {
     Statement s(impl_->db.get(), impl_->statements,
                 "INSERT INTO faults(request_number, hresult, description, request_name, status_code, "
                 "status_message) VALUES(?, ?, ?, ?, ?, ?)");
-    s.bind(f.request_number).bind(f.hresult).bind(f.description).bind(f.request_name)
-        .bind(f.status_code).bind(f.status_message).run();
+    s.bind(f.request_number)
+        .bind(f.hresult)
+        .bind(f.description)
+        .bind(f.request_name)
+        .bind(f.status_code)
+        .bind(f.status_message)
+        .run();
   }
   t.commit();
 }
@@ -497,15 +504,15 @@ std::vector<Record> CompanyFile::history(const std::vector<std::string>& types, 
 }
 
 std::optional<Record> CompanyFile::find(const std::string& id) const {
-  Statement s(impl_->db.get(), impl_->statements, (std::string("SELECT ") + kRecordColumns + " FROM records WHERE id = ?").c_str());
+  Statement s(impl_->db.get(), impl_->statements,
+              (std::string("SELECT ") + kRecordColumns + " FROM records WHERE id = ?").c_str());
   s.bind(id);
   if (!s.step()) return std::nullopt;
   return read_record(s);
 }
 
 std::optional<Record> CompanyFile::find_by_name(const std::string& type, const std::string& full_name) const {
-  std::string sql = std::string("SELECT ") + kRecordColumns +
-                    " FROM records WHERE full_name = ? AND txn_date = ''" +
+  std::string sql = std::string("SELECT ") + kRecordColumns + " FROM records WHERE full_name = ? AND txn_date = ''" +
                     (type.empty() ? "" : " AND type = ?") + " ORDER BY seq LIMIT 1";
   Statement s(impl_->db.get(), impl_->statements, sql.c_str());
   s.bind(full_name);
@@ -515,7 +522,8 @@ std::optional<Record> CompanyFile::find_by_name(const std::string& type, const s
 }
 
 std::vector<Record> CompanyFile::all_records() const {
-  Statement s(impl_->db.get(), impl_->statements, (std::string("SELECT ") + kRecordColumns + " FROM records ORDER BY seq").c_str());
+  Statement s(impl_->db.get(), impl_->statements,
+              (std::string("SELECT ") + kRecordColumns + " FROM records ORDER BY seq").c_str());
   std::vector<Record> out;
   while (s.step()) out.push_back(read_record(s));
   return out;
@@ -524,8 +532,7 @@ std::vector<Record> CompanyFile::all_records() const {
 // Transactions nest: the outermost one is the SQLite transaction (taken for
 // writing at once, so two writers never deadlock on an upgrade), inner ones
 // are savepoints.
-CompanyFile::Transaction::Transaction(CompanyFile& file)
-    : file_(file), changes_before_(file.impl_->changed.size()) {
+CompanyFile::Transaction::Transaction(CompanyFile& file) : file_(file), changes_before_(file.impl_->changed.size()) {
   sqlite3* db = file_.impl_->db.get();
   // Every write opens one (nested ones around each record and id), so the
   // statements are prepared once rather than parsed by sqlite3_exec.
@@ -561,14 +568,21 @@ void CompanyFile::Transaction::commit() {
 int64_t CompanyFile::insert(Record& record) {
   Transaction t(*this);
   if (find(record.id)) {
-    throw StandInError(kUnexpected, "The identifier \"" + record.id + "\" of a " + record.type +
-                                        " record is already in use.");
+    throw StandInError(kUnexpected,
+                       "The identifier \"" + record.id + "\" of a " + record.type + " record is already in use.");
   }
   Statement s(impl_->db.get(), impl_->statements,
               "INSERT INTO records(type, id, full_name, txn_date, memo, pending, active, ret) "
               "VALUES(?, ?, ?, ?, ?, ?, ?, ?)");
-  s.bind(record.type).bind(record.id).bind(record.full_name).bind(record.txn_date).bind(record.memo)
-      .bind(int64_t{record.pending}).bind(int64_t{record.active}).bind(record.ret).run();
+  s.bind(record.type)
+      .bind(record.id)
+      .bind(record.full_name)
+      .bind(record.txn_date)
+      .bind(record.memo)
+      .bind(int64_t{record.pending})
+      .bind(int64_t{record.active})
+      .bind(record.ret)
+      .run();
   record.seq = sqlite3_last_insert_rowid(impl_->db.get());
   impl_->changed.push_back(record);
   t.commit();
@@ -582,8 +596,15 @@ void CompanyFile::update(const Record& record) {
   Statement s(impl_->db.get(), impl_->statements,
               "UPDATE records SET type = ?, full_name = ?, txn_date = ?, memo = ?, pending = ?, active = ?, "
               "ret = ? WHERE id = ?");
-  s.bind(record.type).bind(record.full_name).bind(record.txn_date).bind(record.memo)
-      .bind(int64_t{record.pending}).bind(int64_t{record.active}).bind(record.ret).bind(record.id).run();
+  s.bind(record.type)
+      .bind(record.full_name)
+      .bind(record.txn_date)
+      .bind(record.memo)
+      .bind(int64_t{record.pending})
+      .bind(int64_t{record.active})
+      .bind(record.ret)
+      .bind(record.id)
+      .run();
   // Both versions: a cache must drop what the old one touched as well.
   impl_->changed.push_back(*old);
   Record now = record;
@@ -638,7 +659,8 @@ std::string CompanyFile::new_list_id() { return next_id("next_list_id", 0x800000
 std::string CompanyFile::new_txn_id() { return next_id("next_txn_id", 1); }
 
 std::vector<DataExtDef> CompanyFile::data_ext_defs() const {
-  Statement s(impl_->db.get(), impl_->statements, "SELECT owner_id, name, type, assign_to FROM data_ext_defs ORDER BY seq");
+  Statement s(impl_->db.get(), impl_->statements,
+              "SELECT owner_id, name, type, assign_to FROM data_ext_defs ORDER BY seq");
   std::vector<DataExtDef> out;
   while (s.step()) out.push_back({s.text(0), s.text(1), s.text(2), split_lines(s.text(3))});
   return out;
@@ -646,12 +668,13 @@ std::vector<DataExtDef> CompanyFile::data_ext_defs() const {
 
 void CompanyFile::add_data_ext_def(const DataExtDef& def) {
   Transaction t(*this);
-  Statement s(impl_->db.get(), impl_->statements, "INSERT INTO data_ext_defs(owner_id, name, type, assign_to) VALUES(?, ?, ?, ?)");
+  Statement s(impl_->db.get(), impl_->statements,
+              "INSERT INTO data_ext_defs(owner_id, name, type, assign_to) VALUES(?, ?, ?, ?)");
   s.bind(def.owner_id).bind(def.name).bind(def.type).bind(join_lines(def.assign_to));
   const int rc = s.step_code();
   if (rc == SQLITE_CONSTRAINT_UNIQUE) {
-    throw StandInError(kUnexpected, "The data extension \"" + def.name + "\" of owner " + def.owner_id +
-                                        " is already defined.");
+    throw StandInError(kUnexpected,
+                       "The data extension \"" + def.name + "\" of owner " + def.owner_id + " is already defined.");
   }
   if (rc != SQLITE_DONE) fail(impl_->db.get());
   t.commit();

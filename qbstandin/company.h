@@ -17,30 +17,30 @@ struct sqlite3;
 namespace qbstandin {
 
 struct Record {
-  int64_t seq = 0;         // entry order, assigned on insert
-  std::string type;        // record type without "Ret": "ItemInventory", "Invoice", ...
-  std::string id;          // ListID (lists) or TxnID (transactions); the one key
-  std::string full_name;   // lists: FullName; transactions: empty
-  std::string txn_date;    // transactions: "YYYY-MM-DD"; lists: empty
-  std::string memo;        // transactions: Memo text
-  bool pending = false;    // IsPending true
-  bool active = true;      // lists: IsActive
-  std::string ret;         // the whole <TypeRet>...</TypeRet> text, DataExtRet left out
+  int64_t seq = 0;        // entry order, assigned on insert
+  std::string type;       // record type without "Ret": "ItemInventory", "Invoice", ...
+  std::string id;         // ListID (lists) or TxnID (transactions); the one key
+  std::string full_name;  // lists: FullName; transactions: empty
+  std::string txn_date;   // transactions: "YYYY-MM-DD"; lists: empty
+  std::string memo;       // transactions: Memo text
+  bool pending = false;   // IsPending true
+  bool active = true;     // lists: IsActive
+  std::string ret;        // the whole <TypeRet>...</TypeRet> text, DataExtRet left out
   bool is_transaction() const { return !txn_date.empty(); }
 };
 
 struct DataExtDef {
-  std::string owner_id;    // upper case, braced, or "0"
+  std::string owner_id;  // upper case, braced, or "0"
   std::string name;
-  std::string type;        // STR255TYPE, ...
+  std::string type;                    // STR255TYPE, ...
   std::vector<std::string> assign_to;  // "Company", "BuildAssembly", "Customer", ...
 };
 
 struct DataExtValue {
-  std::string owner_id;    // upper case, braced, or "0"
+  std::string owner_id;  // upper case, braced, or "0"
   std::string name;
-  std::string object_id;   // ListID or TxnID; "Company" for the company record
-  std::string type;        // DataExtType of its definition
+  std::string object_id;  // ListID or TxnID; "Company" for the company record
+  std::string type;       // DataExtType of its definition
   std::string value;
 };
 
@@ -96,8 +96,7 @@ class CompanyFile {
   // Reading: records come in entry order.
   std::vector<Record> records(const std::string& type) const;
   /// Transactions of a type dated from..to inclusive ("" leaves that end open).
-  std::vector<Record> transactions(const std::string& type, const std::string& from,
-                                   const std::string& to) const;
+  std::vector<Record> transactions(const std::string& type, const std::string& from, const std::string& to) const;
   /// Non-pending transactions of the given types dated up to `to` inclusive
   /// ("" for all), ordered by date and, within a day, by entry order.
   std::vector<Record> history(const std::vector<std::string>& types, const std::string& to) const;

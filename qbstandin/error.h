@@ -11,8 +11,7 @@ namespace qbstandin {
 
 class StandInError : public std::runtime_error {
  public:
-  StandInError(int32_t hresult, const std::string& description)
-      : std::runtime_error(description), hresult_(hresult) {}
+  StandInError(int32_t hresult, const std::string& description) : std::runtime_error(description), hresult_(hresult) {}
   int32_t hresult() const { return hresult_; }
 
  private:
@@ -21,7 +20,7 @@ class StandInError : public std::runtime_error {
 
 // The request processor's own results (its string table gives their texts;
 // see hresult_description below).
-constexpr int32_t kParseError = static_cast<int32_t>(0x80040400);        // bad request document
+constexpr int32_t kParseError = static_cast<int32_t>(0x80040400);  // bad request document
 constexpr int32_t kCouldNotAccess = static_cast<int32_t>(0x80040401);
 constexpr int32_t kUnexpected = static_cast<int32_t>(0x80040402);
 constexpr int32_t kCouldNotOpenFile = static_cast<int32_t>(0x80040403);
@@ -44,8 +43,6 @@ constexpr int32_t kCallInSession = static_cast<int32_t>(0x8004042E);
 std::string hresult_description(int32_t hresult);
 
 /// A StandInError for one of the request processor's own results, described.
-inline StandInError processor_error(int32_t hresult) {
-  return StandInError(hresult, hresult_description(hresult));
-}
+inline StandInError processor_error(int32_t hresult) { return StandInError(hresult, hresult_description(hresult)); }
 
 }  // namespace qbstandin

@@ -56,9 +56,9 @@ struct Entry {
 // Fields read as numbers by the books and the programs.
 const std::set<std::string>& numeric_fields() {
   static const std::set<std::string> names = {
-      "Quantity", "Amount", "Cost", "Rate", "QuantityDifference", "ValueDifference", "NewValue",
-      "NewQuantity", "QuantityOnHand", "AverageCost", "PurchaseCost", "SalesPrice", "Price",
-      "QuantityToBuild", "QuantityNeeded", "TotalAmount", "Subtotal", "ConversionRatio"};
+      "Quantity", "Amount",          "Cost",           "Rate",        "QuantityDifference", "ValueDifference",
+      "NewValue", "NewQuantity",     "QuantityOnHand", "AverageCost", "PurchaseCost",       "SalesPrice",
+      "Price",    "QuantityToBuild", "QuantityNeeded", "TotalAmount", "Subtotal",           "ConversionRatio"};
   return names;
 }
 
@@ -73,8 +73,7 @@ class FixtureReader {
   explicit FixtureReader(CompanyFile& file) : file_(file) {}
 
   void read(const xml::Element& root) {
-    if (root.name != "Company") throw refused("the fixture's root element must be <Company>, not <" +
-                                              root.name + ">");
+    if (root.name != "Company") throw refused("the fixture's root element must be <Company>, not <" + root.name + ">");
     int position = 0;
     for (const xml::Element& child : root.children) {
       ++position;
@@ -116,8 +115,7 @@ class FixtureReader {
         settings_.versions.push_back(c.text);
       } else if (c.name == "QuickBooksMode") {
         if (c.text != "SingleUser" && c.text != "MultiUser")
-          throw refused("StandIn: QuickBooksMode must be SingleUser or MultiUser, not \"" + c.text +
-                        "\"");
+          throw refused("StandIn: QuickBooksMode must be SingleUser or MultiUser, not \"" + c.text + "\"");
         settings_.multi_user = c.text == "MultiUser";
       } else if (c.name == "Fault") {
         faults_.push_back(read_fault(c));
@@ -161,8 +159,7 @@ class FixtureReader {
     } catch (const std::exception&) {
       used = 0;
     }
-    if (used == 0 || used != text.size())
-      throw refused(where + ": " + field + " \"" + text + "\" is no whole number");
+    if (used == 0 || used != text.size()) throw refused(where + ": " + field + " \"" + text + "\" is no whole number");
     return n;
   }
 
@@ -278,14 +275,17 @@ class FixtureReader {
     const std::string stamp = time_stamp(now);
     if (e.type->kind == RecordKind::kList) {
       const std::string full = full_name_of(e);
-      if (e.type->has_full_name && !e.ret.child("FullName")) insert_after(e.ret, "Name", xml::Element("FullName", full));
+      if (e.type->has_full_name && !e.ret.child("FullName"))
+        insert_after(e.ret, "Name", xml::Element("FullName", full));
       if (e.type->has_full_name && e.ret.child_text("FullName") != full)
-        throw refused(e.where + ": FullName \"" + e.ret.child_text("FullName") + "\" does not match Name and ParentRef");
+        throw refused(e.where + ": FullName \"" + e.ret.child_text("FullName") +
+                      "\" does not match Name and ParentRef");
       e.record.active = e.ret.child_text("IsActive", "true") != "false";
     } else if (e.type->kind == RecordKind::kTransaction) {
       if (!e.ret.child("TxnID")) e.ret.add("TxnID", file_.new_txn_id());
       e.record.id = e.ret.child_text("TxnID");
-      if (!txn_ids_.insert(e.record.id).second) throw refused(e.where + ": TxnID \"" + e.record.id + "\" is used twice");
+      if (!txn_ids_.insert(e.record.id).second)
+        throw refused(e.where + ": TxnID \"" + e.record.id + "\" is used twice");
       if (!e.ret.child("TxnDate")) throw refused(e.where + ": TxnDate missing");
       e.record.txn_date = e.ret.child_text("TxnDate");
       e.record.memo = e.ret.child_text("Memo");
@@ -319,7 +319,8 @@ class FixtureReader {
       for (const char* l : type.lines) is_line = is_line || line.name == l;
       // A build's component lines carry no line id in QuickBooks' replies.
       if (!is_line || line.name == "ComponentItemLineRet") continue;
-      if (!line.child("TxnLineID")) line.children.insert(line.children.begin(), xml::Element("TxnLineID", file_.new_txn_id()));
+      if (!line.child("TxnLineID"))
+        line.children.insert(line.children.begin(), xml::Element("TxnLineID", file_.new_txn_id()));
       fill_line_ids(line, type);  // lines inside a group
     }
   }
@@ -370,8 +371,7 @@ class FixtureReader {
       for (const DataExtDef& candidate : definitions_)
         if (candidate.owner_id == v.owner_id && candidate.name == v.name) def = &candidate;
       if (!def)
-        throw refused(e.where + ": DataExtRet \"" + v.name + "\" of owner " + v.owner_id +
-                      " has no DataExtDefRet");
+        throw refused(e.where + ": DataExtRet \"" + v.name + "\" of owner " + v.owner_id + " has no DataExtDefRet");
       // QuickBooks takes a value only on the kinds of record its definition names.
       bool assigned = false;
       for (const std::string& a : def->assign_to) assigned = assigned || a == e.type->name;
@@ -397,8 +397,7 @@ class FixtureReader {
 
 void remove_company_files(const std::string& path) {
   std::error_code ignored;
-  for (const char* suffix : {"", "-journal", "-wal", "-shm"})
-    std::filesystem::remove(path + suffix, ignored);
+  for (const char* suffix : {"", "-journal", "-wal", "-shm"}) std::filesystem::remove(path + suffix, ignored);
 }
 
 }  // namespace

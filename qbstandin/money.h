@@ -16,8 +16,14 @@ struct Money {
   friend bool operator!=(Money a, Money b) { return a.cents != b.cents; }
   friend Money operator+(Money a, Money b) { return {a.cents + b.cents}; }
   friend Money operator-(Money a, Money b) { return {a.cents - b.cents}; }
-  Money& operator+=(Money b) { cents += b.cents; return *this; }
-  Money& operator-=(Money b) { cents -= b.cents; return *this; }
+  Money& operator+=(Money b) {
+    cents += b.cents;
+    return *this;
+  }
+  Money& operator-=(Money b) {
+    cents -= b.cents;
+    return *this;
+  }
   Money operator-() const { return {-cents}; }
 };
 
@@ -28,8 +34,14 @@ struct Quantity {
   friend bool operator!=(Quantity a, Quantity b) { return a.units != b.units; }
   friend Quantity operator+(Quantity a, Quantity b) { return {a.units + b.units}; }
   friend Quantity operator-(Quantity a, Quantity b) { return {a.units - b.units}; }
-  Quantity& operator+=(Quantity b) { units += b.units; return *this; }
-  Quantity& operator-=(Quantity b) { units -= b.units; return *this; }
+  Quantity& operator+=(Quantity b) {
+    units += b.units;
+    return *this;
+  }
+  Quantity& operator-=(Quantity b) {
+    units -= b.units;
+    return *this;
+  }
   Quantity operator-() const { return {-units}; }
   bool is_zero() const { return units == 0; }
 };

@@ -38,7 +38,6 @@ HRESULT guarded(Body&& body) noexcept {
   }
 }
 
-
 class RequestProcessor final : public com::RefCounted<IQbRequestProcessor> {
  public:
   // IUnknown
@@ -64,8 +63,7 @@ class RequestProcessor final : public com::RefCounted<IQbRequestProcessor> {
     return E_NOTIMPL;
   }
   HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*,
-                                   UINT*) override {
+  HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
     return E_NOTIMPL;
   }
 
@@ -130,8 +128,7 @@ class RequestProcessor final : public com::RefCounted<IQbRequestProcessor> {
       if (file->read_only()) throw processor_error(kCouldNotOpenFile);
       // QuickBooks itself has the file open in multi-user mode: a single-user
       // request cannot be met, a do-not-care (or multi-user) one joins it.
-      if (file->settings().multi_user && reqFileMode == qbFileOpenSingleUser)
-        throw processor_error(kModeClash);
+      if (file->settings().multi_user && reqFileMode == qbFileOpenSingleUser) throw processor_error(kModeClash);
       if (reqFileMode == qbFileOpenSingleUser)
         file->lock_single_user();
       else

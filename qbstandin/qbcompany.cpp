@@ -21,15 +21,14 @@
 namespace qbstandin {
 namespace {
 
-const char kUsage[] =
-    "usage: qbcompany create FIXTURE.xml OUT.qbw\n"
-    "       qbcompany dump FILE.qbw [TYPE]\n"
-    "       qbcompany valuation FILE.qbw YYYY-MM-DD [Inventory|Assembly]\n"
-    "       qbcompany session [--mode single|multi|any] FILE.qbw\n"
-    "       qbcompany request [--mode single|multi|any] FILE.qbw REQUEST.xml\n"
-    "       qbcompany fault FILE.qbw [request=N hresult=0x... [description=TEXT]]...\n"
-    "                                [requestName=XxxRq statusCode=N [statusMessage=TEXT]]...\n"
-    "       qbcompany fault FILE.qbw clear\n";
+const char kUsage[] = "usage: qbcompany create FIXTURE.xml OUT.qbw\n"
+                      "       qbcompany dump FILE.qbw [TYPE]\n"
+                      "       qbcompany valuation FILE.qbw YYYY-MM-DD [Inventory|Assembly]\n"
+                      "       qbcompany session [--mode single|multi|any] FILE.qbw\n"
+                      "       qbcompany request [--mode single|multi|any] FILE.qbw REQUEST.xml\n"
+                      "       qbcompany fault FILE.qbw [request=N hresult=0x... [description=TEXT]]...\n"
+                      "                                [requestName=XxxRq statusCode=N [statusMessage=TEXT]]...\n"
+                      "       qbcompany fault FILE.qbw clear\n";
 
 // A wrong command line: the usage goes with it.
 struct UsageError {
@@ -113,7 +112,8 @@ int cmd_dump(const std::vector<std::string>& a) {
 }
 
 int cmd_valuation(const std::vector<std::string>& a) {
-  if (a.size() < 2 || a.size() > 3) throw UsageError{"valuation takes a company file, a date and an optional item type"};
+  if (a.size() < 2 || a.size() > 3)
+    throw UsageError{"valuation takes a company file, a date and an optional item type"};
   if (!is_date(a[1])) throw UsageError{"\"" + a[1] + "\" is no date of the form YYYY-MM-DD"};
   std::vector<std::string> types;
   if (a.size() == 3) {
@@ -293,7 +293,8 @@ std::vector<Fault> parse_faults(const std::vector<std::string>& args) {
   }
   for (std::size_t i = 0; i < faults.size(); ++i) {
     if (faults[i].request_number > 0 && !has_hresult[i]) throw UsageError{"a fault with request= needs hresult="};
-    if (faults[i].request_number == 0 && !has_status[i]) throw UsageError{"a fault with requestName= needs statusCode="};
+    if (faults[i].request_number == 0 && !has_status[i])
+      throw UsageError{"a fault with requestName= needs statusCode="};
   }
   return faults;
 }
@@ -304,8 +305,8 @@ int cmd_fault(const std::vector<std::string>& a) {
   if (rest.empty()) {  // show what is set
     for (const Fault& f : open_company(a[0])->faults()) {
       if (f.request_number > 0)
-        std::cout << "request=" << f.request_number << " hresult=" << hex8(f.hresult) << " description=" << f.description
-                  << '\n';
+        std::cout << "request=" << f.request_number << " hresult=" << hex8(f.hresult)
+                  << " description=" << f.description << '\n';
       else
         std::cout << "requestName=" << f.request_name << " statusCode=" << f.status_code
                   << " statusMessage=" << f.status_message << '\n';

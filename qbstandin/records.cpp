@@ -24,12 +24,10 @@ const std::vector<RecordType>& types() {
       {"ItemOtherCharge", RecordKind::kList, true, {}},
       {"UnitOfMeasureSet", RecordKind::kList, false, {}},
       {"Bill", RecordKind::kTransaction, false, {"ExpenseLineRet", "ItemLineRet", "ItemGroupLineRet"}},
-      {"ItemReceipt", RecordKind::kTransaction, false,
-       {"ExpenseLineRet", "ItemLineRet", "ItemGroupLineRet"}},
+      {"ItemReceipt", RecordKind::kTransaction, false, {"ExpenseLineRet", "ItemLineRet", "ItemGroupLineRet"}},
       {"Check", RecordKind::kTransaction, false, {"ExpenseLineRet", "ItemLineRet", "ItemGroupLineRet"}},
       {"Invoice", RecordKind::kTransaction, false, {"InvoiceLineRet", "InvoiceLineGroupRet"}},
-      {"SalesReceipt", RecordKind::kTransaction, false,
-       {"SalesReceiptLineRet", "SalesReceiptLineGroupRet"}},
+      {"SalesReceipt", RecordKind::kTransaction, false, {"SalesReceiptLineRet", "SalesReceiptLineGroupRet"}},
       {"CreditMemo", RecordKind::kTransaction, false, {"CreditMemoLineRet", "CreditMemoLineGroupRet"}},
       {"InventoryAdjustment", RecordKind::kTransaction, false, {"InventoryAdjustmentLineRet"}},
       {"BuildAssembly", RecordKind::kTransaction, false, {"ComponentItemLineRet"}},
@@ -44,9 +42,7 @@ bool digits(const std::string& s, size_t from, size_t count) {
   return true;
 }
 
-int number(const std::string& s, size_t from, size_t count) {
-  return std::stoi(s.substr(from, count));
-}
+int number(const std::string& s, size_t from, size_t count) { return std::stoi(s.substr(from, count)); }
 
 }  // namespace
 
@@ -57,9 +53,8 @@ const RecordType* record_type(const std::string& name) {
 }
 
 const std::vector<std::string>& item_types() {
-  static const std::vector<std::string> items = {"ItemInventory", "ItemInventoryAssembly",
-                                                 "ItemNonInventory", "ItemService",
-                                                 "ItemOtherCharge"};
+  static const std::vector<std::string> items = {"ItemInventory", "ItemInventoryAssembly", "ItemNonInventory",
+                                                 "ItemService", "ItemOtherCharge"};
   return items;
 }
 
@@ -78,15 +73,14 @@ std::vector<std::string> reference_targets(const std::string& ref_name, const st
   if (ref_name == "ParentRef") return {record};
   if (ref_name == "ItemRef" || ref_name == "ItemInventoryRef") return item_types();
   // Every account reference (AccountRef, COGSAccountRef, APAccountRef, ...) ends so.
-  if (ref_name.size() >= 10 && ref_name.compare(ref_name.size() - 10, 10, "AccountRef") == 0)
-    return {"Account"};
+  if (ref_name.size() >= 10 && ref_name.compare(ref_name.size() - 10, 10, "AccountRef") == 0) return {"Account"};
   const auto it = fixed.find(ref_name);
   return it == fixed.end() ? std::vector<std::string>{} : it->second;
 }
 
 bool is_valid_date(const std::string& text) {
-  if (text.size() != 10 || !digits(text, 0, 4) || text[4] != '-' || !digits(text, 5, 2) ||
-      text[7] != '-' || !digits(text, 8, 2))
+  if (text.size() != 10 || !digits(text, 0, 4) || text[4] != '-' || !digits(text, 5, 2) || text[7] != '-' ||
+      !digits(text, 8, 2))
     return false;
   const int year = number(text, 0, 4), month = number(text, 5, 2), day = number(text, 8, 2);
   static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -96,15 +90,14 @@ bool is_valid_date(const std::string& text) {
 }
 
 bool is_valid_date_time(const std::string& text) {
-  if (text.size() < 19 || !is_valid_date(text.substr(0, 10)) || text[10] != 'T' ||
-      !digits(text, 11, 2) || text[13] != ':' || !digits(text, 14, 2) || text[16] != ':' ||
-      !digits(text, 17, 2))
+  if (text.size() < 19 || !is_valid_date(text.substr(0, 10)) || text[10] != 'T' || !digits(text, 11, 2) ||
+      text[13] != ':' || !digits(text, 14, 2) || text[16] != ':' || !digits(text, 17, 2))
     return false;
   if (number(text, 11, 2) > 23 || number(text, 14, 2) > 59 || number(text, 17, 2) > 59) return false;
   const std::string zone = text.substr(19);
   if (zone.empty() || zone == "Z") return true;
-  return zone.size() == 6 && (zone[0] == '+' || zone[0] == '-') && digits(zone, 1, 2) &&
-         zone[3] == ':' && digits(zone, 4, 2);
+  return zone.size() == 6 && (zone[0] == '+' || zone[0] == '-') && digits(zone, 1, 2) && zone[3] == ':' &&
+         digits(zone, 4, 2);
 }
 
 std::string time_stamp(int64_t seconds) {
@@ -116,8 +109,7 @@ std::string time_stamp(int64_t seconds) {
   const long offset = local.tm_gmtoff;
   const long magnitude = offset < 0 ? -offset : offset;
   char zone[40];
-  std::snprintf(zone, sizeof zone, "%c%02ld:%02ld", offset < 0 ? '-' : '+', magnitude / 3600,
-                (magnitude / 60) % 60);
+  std::snprintf(zone, sizeof zone, "%c%02ld:%02ld", offset < 0 ? '-' : '+', magnitude / 3600, (magnitude / 60) % 60);
   return std::string(body) + zone;
 }
 

@@ -16,10 +16,10 @@ namespace qbstandin {
 enum class RecordKind { kCompany, kPreferences, kList, kTransaction };
 
 struct RecordType {
-  const char* name;                 // "ItemInventory"
+  const char* name;  // "ItemInventory"
   RecordKind kind;
-  bool has_full_name;               // the Ret carries FullName after Name
-  std::vector<const char*> lines;   // line elements of a transaction, groups included
+  bool has_full_name;              // the Ret carries FullName after Name
+  std::vector<const char*> lines;  // line elements of a transaction, groups included
 };
 
 /// The type of that name ("Invoice"), or null when the stand-in keeps none.

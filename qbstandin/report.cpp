@@ -41,10 +41,10 @@ const std::vector<std::vector<std::string>> kRequestOrder = {
     {"ReportBasis"},
 };
 const std::vector<std::string> kModelled = {"GeneralSummaryReportType", "DisplayReport", "ReportPeriod",
-                                            "ReportItemFilter", "ReturnRows", "ReportBasis"};
+                                            "ReportItemFilter",         "ReturnRows",    "ReportBasis"};
 const std::vector<std::string> kItemTypes = {
-    "AllExceptFixedAsset", "Assembly", "Discount", "FixedAsset", "Inventory", "InventoryAndAssembly",
-    "NonInventory",        "OtherCharge", "Payment", "Sales",   "SalesTax",  "Service"};
+    "AllExceptFixedAsset", "Assembly",    "Discount", "FixedAsset", "Inventory", "InventoryAndAssembly",
+    "NonInventory",        "OtherCharge", "Payment",  "Sales",      "SalesTax",  "Service"};
 
 bool one_of(const std::string& text, const std::vector<std::string>& values) {
   return std::find(values.begin(), values.end(), text) != values.end();
@@ -328,9 +328,9 @@ xml::Element general_summary_report(Session& session, const xml::Element& reques
     to = period->child_text("ToReportDate");
     for (const auto& [field, value] : {std::make_pair("FromReportDate", from), std::make_pair("ToReportDate", to)}) {
       if (period->child(field) && !valid_date(value)) {
-        return status_reply(request, 3020, "Error",
-                            "There was an error when converting the date value \"" + value + "\" in the field \"" +
-                                field + "\".");
+        return status_reply(
+            request, 3020, "Error",
+            "There was an error when converting the date value \"" + value + "\" in the field \"" + field + "\".");
       }
     }
     if (!from.empty() && !to.empty() && to < from) {
@@ -375,8 +375,8 @@ xml::Element general_summary_report(Session& session, const xml::Element& reques
   xml::Element data("ReportData");
   RowWriter writer(data, total_value, total_retail);
   Totals grand;
-  for (const auto& [heading, item_type] : {std::make_pair("Inventory", "ItemInventory"),
-                                           std::make_pair("Assembly", "ItemInventoryAssembly")}) {
+  for (const auto& [heading, item_type] :
+       {std::make_pair("Inventory", "ItemInventory"), std::make_pair("Assembly", "ItemInventoryAssembly")}) {
     RowWriter::Node section;
     for (const ItemPosition& p : rows) {
       if (p.type != item_type) continue;

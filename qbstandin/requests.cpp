@@ -91,8 +91,7 @@ void check_date(const xml::Element* leaf) {
 
 void check_list_filter(const xml::Element* filter, int version) {
   if (!filter) return;
-  const int group = check_children(
-      *filter, {{"ListID", Occurs::kMany, 1}, {"FullName", Occurs::kMany, 2}}, version);
+  const int group = check_children(*filter, {{"ListID", Occurs::kMany, 1}, {"FullName", Occurs::kMany, 2}}, version);
   if (group == 0) invalid();
 }
 
@@ -115,9 +114,8 @@ xml::Element status_reply(const xml::Element& rq, int code, const std::string& m
 
 const std::vector<std::string>& supported_versions(const Settings& settings) {
   // What QuickBooks 2014 (major version 24) lists, for a file that names none.
-  static const std::vector<std::string> v = {"1.0", "1.1", "2.0", "2.1", "3.0", "4.0",
-                                             "4.1", "5.0", "6.0", "7.0", "8.0", "9.0",
-                                             "10.0", "11.0", "12.0", "13.0"};
+  static const std::vector<std::string> v = {"1.0", "1.1", "2.0", "2.1", "3.0",  "4.0",  "4.1",  "5.0",
+                                             "6.0", "7.0", "8.0", "9.0", "10.0", "11.0", "12.0", "13.0"};
   return settings.versions.empty() ? v : settings.versions;
 }
 
@@ -139,14 +137,13 @@ const std::vector<Handler>& handlers() {
     requests::add_txn_handlers(t);
     requests::add_dataext_handlers(t);
     requests::add_write_handlers(t);
-    t.push_back({"GeneralSummaryReportQueryRq", 20, false,
-                 [](const xml::Element& rq, int version) {
-                   requests::check_attributes(rq, {"requestID"});
-                   validate_general_summary_report(rq, version);
-                 },
-                 [](requests::Context& ctx, const xml::Element& rq) {
-                   return general_summary_report(ctx.session, rq);
-                 }});
+    t.push_back(
+        {"GeneralSummaryReportQueryRq", 20, false,
+         [](const xml::Element& rq, int version) {
+           requests::check_attributes(rq, {"requestID"});
+           validate_general_summary_report(rq, version);
+         },
+         [](requests::Context& ctx, const xml::Element& rq) { return general_summary_report(ctx.session, rq); }});
     return t;
   }();
   return table;
@@ -259,8 +256,8 @@ std::string process_request_document(Session& session, const std::string& docume
       rs = requests::status_reply(rq, fault->status_code, fault->status_message);
     } else if (request_id && request_id->size() > 50) {
       xml::Element bare(rq.name);
-      rs = requests::status_reply(bare, 1060, "The request ID \"" + *request_id +
-                                                  "\" is invalid, possibly too long, max 50 chars.");
+      rs = requests::status_reply(
+          bare, 1060, "The request ID \"" + *request_id + "\" is invalid, possibly too long, max 50 chars.");
     } else if (plan[i]->writes) {
       std::unique_ptr<CompanyFile::Transaction> txn = session.begin_write(plan[i]->reads_books);
       rs = plan[i]->run(ctx, rq);

@@ -12,27 +12,43 @@ namespace qbstandin::requests {
 namespace {
 
 const std::vector<std::string>& value_types() {
-  static const std::vector<std::string> t = {"AMTTYPE",   "DATETIMETYPE", "INTTYPE",    "PERCENTTYPE",
+  static const std::vector<std::string> t = {"AMTTYPE",   "DATETIMETYPE", "INTTYPE",     "PERCENTTYPE",
                                              "PRICETYPE", "QUANTYPE",     "STR1024TYPE", "STR255TYPE"};
   return t;
 }
 
 const std::vector<std::string>& list_ext_types() {
-  static const std::vector<std::string> t = {"Account",         "Customer",         "Employee",
-                                             "OtherName",       "Vendor",           "ItemDiscount",
-                                             "ItemFixedAsset",  "ItemGroup",        "ItemInventory",
-                                             "ItemInventoryAssembly", "ItemNonInventory", "ItemOtherCharge",
-                                             "ItemPayment",     "ItemSalesTax",     "ItemSalesTaxGroup",
-                                             "ItemService"};
+  static const std::vector<std::string> t = {
+      "Account",          "Customer",        "Employee",    "OtherName",     "Vendor",
+      "ItemDiscount",     "ItemFixedAsset",  "ItemGroup",   "ItemInventory", "ItemInventoryAssembly",
+      "ItemNonInventory", "ItemOtherCharge", "ItemPayment", "ItemSalesTax",  "ItemSalesTaxGroup",
+      "ItemService"};
   return t;
 }
 
 const std::vector<std::string>& txn_ext_types() {
-  static const std::vector<std::string> t = {
-      "ARRefundCreditCard", "Bill", "BillPaymentCheck", "BillPaymentCreditCard", "BuildAssembly",
-      "Charge", "Check", "CreditCardCharge", "CreditCardCredit", "CreditMemo", "Deposit", "Estimate",
-      "InventoryAdjustment", "Invoice", "ItemReceipt", "JournalEntry", "PurchaseOrder",
-      "ReceivePayment", "SalesOrder", "SalesReceipt", "SalesTaxPaymentCheck", "VendorCredit"};
+  static const std::vector<std::string> t = {"ARRefundCreditCard",
+                                             "Bill",
+                                             "BillPaymentCheck",
+                                             "BillPaymentCreditCard",
+                                             "BuildAssembly",
+                                             "Charge",
+                                             "Check",
+                                             "CreditCardCharge",
+                                             "CreditCardCredit",
+                                             "CreditMemo",
+                                             "Deposit",
+                                             "Estimate",
+                                             "InventoryAdjustment",
+                                             "Invoice",
+                                             "ItemReceipt",
+                                             "JournalEntry",
+                                             "PurchaseOrder",
+                                             "ReceivePayment",
+                                             "SalesOrder",
+                                             "SalesReceipt",
+                                             "SalesTaxPaymentCheck",
+                                             "VendorCredit"};
   return t;
 }
 
@@ -70,8 +86,11 @@ void validate_def_add(const xml::Element& rq, int version) {
   check_attributes(rq, {"requestID"});
   check_children(rq, {{"DataExtDefAdd", Occurs::kRequired, 0, 0, Content::kAggregate}}, version);
   const xml::Element& add = *rq.child("DataExtDefAdd");
-  check_children(add, {{"OwnerID", Occurs::kRequired}, {"DataExtName", Occurs::kRequired},
-                       {"DataExtType", Occurs::kRequired}, {"AssignToObject", Occurs::kMany}},
+  check_children(add,
+                 {{"OwnerID", Occurs::kRequired},
+                  {"DataExtName", Occurs::kRequired},
+                  {"DataExtType", Occurs::kRequired},
+                  {"AssignToObject", Occurs::kMany}},
                  version);
   check_enum(add.child("DataExtType"), value_types());
   for (const xml::Element* a : add.children_named("AssignToObject")) {
@@ -119,25 +138,23 @@ void validate_value(const xml::Element& rq, int version, bool add) {
   const char* body = add ? "DataExtAdd" : "DataExtMod";
   check_children(rq, {{body, Occurs::kRequired, 0, 0, Content::kAggregate}}, version);
   const xml::Element& e = *rq.child(body);
-  const int group = check_children(
-      e,
-      {{"OwnerID", Occurs::kRequired},
-       {"DataExtName", Occurs::kRequired},
-       {"ListDataExtType", Occurs::kRequired, 1},
-       {"ListObjRef", Occurs::kRequired, 1, 0, Content::kAggregate},
-       {"TxnDataExtType", Occurs::kRequired, 2},
-       {"TxnID", Occurs::kRequired, 2, 0, Content::kLeaf, add ? "useMacro" : nullptr},
-       {"TxnLineID", Occurs::kOptional, 2},
-       {"OtherDataExtType", Occurs::kRequired, 3},
-       {"DataExtValue", Occurs::kRequired}},
-      version);
+  const int group = check_children(e,
+                                   {{"OwnerID", Occurs::kRequired},
+                                    {"DataExtName", Occurs::kRequired},
+                                    {"ListDataExtType", Occurs::kRequired, 1},
+                                    {"ListObjRef", Occurs::kRequired, 1, 0, Content::kAggregate},
+                                    {"TxnDataExtType", Occurs::kRequired, 2},
+                                    {"TxnID", Occurs::kRequired, 2, 0, Content::kLeaf, add ? "useMacro" : nullptr},
+                                    {"TxnLineID", Occurs::kOptional, 2},
+                                    {"OtherDataExtType", Occurs::kRequired, 3},
+                                    {"DataExtValue", Occurs::kRequired}},
+                                   version);
   if (group == 0) invalid();
   check_enum(e.child("ListDataExtType"), list_ext_types());
   check_ref(e.child("ListObjRef"), version);
   check_enum(e.child("TxnDataExtType"), txn_ext_types());
   check_enum(e.child("OtherDataExtType"), {"Company"});
-  if (const xml::Element* t = e.child("TxnDataExtType"); t && t->text == "BuildAssembly" && version < 50)
-    invalid();
+  if (const xml::Element* t = e.child("TxnDataExtType"); t && t->text == "BuildAssembly" && version < 50) invalid();
 }
 
 xml::Element write_value(Context& ctx, const xml::Element& rq, bool add) {
@@ -164,13 +181,11 @@ xml::Element write_value(Context& ctx, const xml::Element& rq, bool add) {
     std::string txn_id = txn->text;
     if (const std::string* macro = txn->attribute("useMacro")) {
       const auto it = ctx.session.macros.find(*macro);
-      if (it == ctx.session.macros.end())
-        return status_reply(rq, 9100, "The macro \"" + *macro + "\" is not defined.");
+      if (it == ctx.session.macros.end()) return status_reply(rq, 9100, "The macro \"" + *macro + "\" is not defined.");
       txn_id = it->second;
     }
     owner_record = file.find(txn_id);
-    if (!owner_record || owner_record->type != object_type)
-      return status_reply(rq, 3120, not_found_message(txn_id));
+    if (!owner_record || owner_record->type != object_type) return status_reply(rq, 3120, not_found_message(txn_id));
     // A value on a line is kept apart: QuickBooks never returns line values.
     v.object_id = e.child("TxnLineID") ? e.child_text("TxnLineID") : owner_record->id;
   }
@@ -183,14 +198,13 @@ xml::Element write_value(Context& ctx, const xml::Element& rq, bool add) {
   if (v.type == "STR255TYPE" && v.value.size() > 255)
     return status_reply(rq, 3070, "The string \"" + v.value + "\" in the field \"DataExtValue\" is too long.");
   bool exists = false;
-  for (const DataExtValue& old : file.data_ext_values(v.object_id, {v.owner_id}))
-    exists = exists || old.name == v.name;
+  for (const DataExtValue& old : file.data_ext_values(v.object_id, {v.owner_id})) exists = exists || old.name == v.name;
   if (add && exists)
-    return status_reply(rq, 3180, "There was an error when saving a data extension named \"" + v.name +
-                                      "\". QuickBooks error message: The data extension already has a value.");
+    return status_reply(rq, 3180,
+                        "There was an error when saving a data extension named \"" + v.name +
+                            "\". QuickBooks error message: The data extension already has a value.");
   if (!add && !exists) return status_reply(rq, 3120, not_found_message(v.name));
-  if (!add && v.value.empty())
-    return status_reply(rq, 3210, "The \"DataExtValue\" field has an invalid value \"\".");
+  if (!add && v.value.empty()) return status_reply(rq, 3210, "The \"DataExtValue\" field has an invalid value \"\".");
   file.set_data_ext_value(v);
   if (owner_record) {
     // A value written counts as a change of the record it sits on.
@@ -212,16 +226,14 @@ void add_dataext_handlers(std::vector<Handler>& table) {
   table.push_back({"DataExtDefQueryRq", 20, false,
                    [](const xml::Element& rq, int version) {
                      check_attributes(rq, {"requestID"});
-                     check_children(rq, {{"OwnerID", Occurs::kSome, 1}, {"AssignToObject", Occurs::kSome, 2}},
-                                    version);
+                     check_children(rq, {{"OwnerID", Occurs::kSome, 1}, {"AssignToObject", Occurs::kSome, 2}}, version);
                    },
                    def_query});
   table.push_back({"DataExtDefAddRq", 20, true, validate_def_add, def_add});
   table.push_back({"DataExtDefDelRq", 20, true,
                    [](const xml::Element& rq, int version) {
                      check_attributes(rq, {"requestID"});
-                     check_children(rq, {{"OwnerID", Occurs::kRequired}, {"DataExtName", Occurs::kRequired}},
-                                    version);
+                     check_children(rq, {{"OwnerID", Occurs::kRequired}, {"DataExtName", Occurs::kRequired}}, version);
                    },
                    def_del});
   table.push_back({"DataExtAddRq", 20, true,

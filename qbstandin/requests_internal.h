@@ -24,9 +24,9 @@ struct Context {
 };
 
 struct Handler {
-  std::string name;   // "ItemInventoryQueryRq"
-  int since;          // first qbXML version that has it, in tenths
-  bool writes;        // runs inside one company-file transaction
+  std::string name;  // "ItemInventoryQueryRq"
+  int since;         // first qbXML version that has it, in tenths
+  bool writes;       // runs inside one company-file transaction
   /// Throws StandInError(kParseError) when the request breaks the schema.
   std::function<void(const xml::Element& rq, int version)> validate;
   std::function<xml::Element(Context&, const xml::Element& rq)> run;
@@ -38,11 +38,11 @@ struct Handler {
   bool reads_books = false;
 };
 
-void add_session_handlers(std::vector<Handler>& table);   // requests_lists.cpp
-void add_list_handlers(std::vector<Handler>& table);      // requests_lists.cpp
-void add_txn_handlers(std::vector<Handler>& table);       // requests_txns.cpp
-void add_dataext_handlers(std::vector<Handler>& table);   // requests_dataext.cpp
-void add_write_handlers(std::vector<Handler>& table);     // requests_writes.cpp
+void add_session_handlers(std::vector<Handler>& table);  // requests_lists.cpp
+void add_list_handlers(std::vector<Handler>& table);     // requests_lists.cpp
+void add_txn_handlers(std::vector<Handler>& table);      // requests_txns.cpp
+void add_dataext_handlers(std::vector<Handler>& table);  // requests_dataext.cpp
+void add_write_handlers(std::vector<Handler>& table);    // requests_writes.cpp
 
 // ---- Schema checks (requests.cpp) ----
 
@@ -52,8 +52,8 @@ enum class Content { kLeaf, kAggregate };
 struct Slot {
   const char* name;
   Occurs occurs = Occurs::kOptional;
-  int group = 0;                 // children of different non-zero groups exclude each other
-  int since = 0;                 // first version that has it, in tenths
+  int group = 0;  // children of different non-zero groups exclude each other
+  int since = 0;  // first version that has it, in tenths
   Content content = Content::kLeaf;
   const char* attribute = nullptr;  // the one attribute it may carry
 };
@@ -115,18 +115,15 @@ void check_query_attributes(const xml::Element& rq, bool iterator_capable, int v
 /// request's OwnerID elements name (upper case), at the end.
 xml::Element record_ret(CompanyFile& file, const Record& record, const xml::Element& rq);
 /// Records found by their ids (ListID or TxnID) of one type, in the order asked.
-Selection select_by_id(CompanyFile& file, const std::string& type,
-                       const std::vector<const xml::Element*>& ids);
+Selection select_by_id(CompanyFile& file, const std::string& type, const std::vector<const xml::Element*>& ids);
 /// List records found by FullName, in the order asked.
-Selection select_by_name(CompanyFile& file, const std::string& type,
-                         const std::vector<const xml::Element*>& names);
+Selection select_by_name(CompanyFile& file, const std::string& type, const std::vector<const xml::Element*>& names);
 /// Whether a reference (ListID or FullName child) in `ret` below any element
 /// whose name passes `is_ref` matches one of the filter's ListID/FullName values.
 bool matches_ref_filter(const xml::Element& ret, const xml::Element& filter,
                         const std::function<bool(const std::string&)>& is_ref);
 /// A record found by ListID or FullName of a reference element, among `types`.
-std::optional<Record> resolve_ref(CompanyFile& file, const xml::Element& ref,
-                                  const std::vector<std::string>& types);
+std::optional<Record> resolve_ref(CompanyFile& file, const xml::Element& ref, const std::vector<std::string>& types);
 
 // ---- Transactions (requests_txns.cpp) ----
 

@@ -47,10 +47,22 @@ struct ListQuery {
 };
 
 const std::vector<std::string>& account_types() {
-  static const std::vector<std::string> t = {
-      "AccountsPayable", "AccountsReceivable", "Bank", "CostOfGoodsSold", "CreditCard",
-      "Equity", "Expense", "FixedAsset", "Income", "LongTermLiability", "NonPosting",
-      "OtherAsset", "OtherCurrentAsset", "OtherCurrentLiability", "OtherExpense", "OtherIncome"};
+  static const std::vector<std::string> t = {"AccountsPayable",
+                                             "AccountsReceivable",
+                                             "Bank",
+                                             "CostOfGoodsSold",
+                                             "CreditCard",
+                                             "Equity",
+                                             "Expense",
+                                             "FixedAsset",
+                                             "Income",
+                                             "LongTermLiability",
+                                             "NonPosting",
+                                             "OtherAsset",
+                                             "OtherCurrentAsset",
+                                             "OtherCurrentLiability",
+                                             "OtherExpense",
+                                             "OtherIncome"};
   return t;
 }
 
@@ -119,9 +131,7 @@ void add_session_handlers(std::vector<Handler>& table) {
                      check_attributes(rq, {"requestID"});
                      check_children(rq, {}, version);
                    },
-                   [](Context& ctx, const xml::Element& rq) {
-                     return single_record(ctx, rq, "Preferences");
-                   }});
+                   [](Context& ctx, const xml::Element& rq) { return single_record(ctx, rq, "Preferences"); }});
 }
 
 void add_list_handlers(std::vector<Handler>& table) {

@@ -93,18 +93,18 @@ xml::Element answer_query(Context& ctx, const xml::Element& rq, const QueryPlan&
   Selection found = plan.select();
   if (found.records.empty()) {
     if (!found.missing.empty())
-      return status_reply(rq,
-                          500,
+      return status_reply(rq, 500,
                           "The query request has not been fully completed. There was a required "
-                          "element (\"" + found.missing + "\") that could not be found in QuickBooks.");
+                          "element (\"" +
+                              found.missing + "\") that could not be found in QuickBooks.");
     return status_reply(rq, 1, kNoMatch);
   }
-  xml::Element rs =
-      found.missing.empty()
-          ? status_reply(rq, 0, "Status OK")
-          : status_reply(rq, 500,
-                         "The query request has not been fully completed. There was a required "
-                         "element (\"" + found.missing + "\") that could not be found in QuickBooks.");
+  xml::Element rs = found.missing.empty()
+                        ? status_reply(rq, 0, "Status OK")
+                        : status_reply(rq, 500,
+                                       "The query request has not been fully completed. There was a required "
+                                       "element (\"" +
+                                           found.missing + "\") that could not be found in QuickBooks.");
   const size_t n = std::min(limit, found.records.size());
   for (size_t i = 0; i < n; ++i) rs.children.push_back(plan.shape(found.records[i]));
   if (iterator) {  // Start
@@ -126,8 +126,7 @@ xml::Element record_ret(CompanyFile& file, const Record& record, const xml::Elem
   return ret;
 }
 
-Selection select_by_id(CompanyFile& file, const std::string& type,
-                       const std::vector<const xml::Element*>& ids) {
+Selection select_by_id(CompanyFile& file, const std::string& type, const std::vector<const xml::Element*>& ids) {
   Selection s;
   for (const xml::Element* id : ids) {
     std::optional<Record> r = file.find(id->text);
@@ -140,8 +139,7 @@ Selection select_by_id(CompanyFile& file, const std::string& type,
   return s;
 }
 
-Selection select_by_name(CompanyFile& file, const std::string& type,
-                         const std::vector<const xml::Element*>& names) {
+Selection select_by_name(CompanyFile& file, const std::string& type, const std::vector<const xml::Element*>& names) {
   Selection s;
   for (const xml::Element* name : names) {
     std::optional<Record> r = file.find_by_name(type, name->text);
@@ -169,16 +167,14 @@ bool matches_ref_filter(const xml::Element& ret, const xml::Element& filter,
   return false;
 }
 
-std::optional<Record> resolve_ref(CompanyFile& file, const xml::Element& ref,
-                                  const std::vector<std::string>& types) {
+std::optional<Record> resolve_ref(CompanyFile& file, const xml::Element& ref, const std::vector<std::string>& types) {
   if (const xml::Element* id = ref.child("ListID")) {
     std::optional<Record> r = file.find(id->text);
     if (!r) return std::nullopt;
     for (const std::string& t : types)
       if (r->type == t) {
         // Both halves given must name the same record.
-        if (const xml::Element* name = ref.child("FullName"); name && name->text != r->full_name)
-          return std::nullopt;
+        if (const xml::Element* name = ref.child("FullName"); name && name->text != r->full_name) return std::nullopt;
         return r;
       }
     return std::nullopt;

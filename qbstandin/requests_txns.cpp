@@ -20,9 +20,7 @@ struct TxnQuery {
   bool item_filter;  // InventoryAdjustmentQuery has one too
 };
 
-const char* lines_switch(const TxnQuery& q) {
-  return q.build ? "IncludeComponentLineItems" : "IncludeLineItems";
-}
+const char* lines_switch(const TxnQuery& q) { return q.build ? "IncludeComponentLineItems" : "IncludeLineItems"; }
 
 std::vector<Slot> txn_slots(const TxnQuery& q) {
   std::vector<Slot> slots = {{"TxnID", Occurs::kSome, 1},
@@ -56,9 +54,7 @@ bool is_account_ref(const std::string& name) {
   return name.size() >= 10 && name.compare(name.size() - 10, 10, "AccountRef") == 0;
 }
 
-bool is_item_ref(const std::string& name) {
-  return name == "ItemRef" || name == "ItemInventoryAssemblyRef";
-}
+bool is_item_ref(const std::string& name) { return name == "ItemRef" || name == "ItemInventoryAssemblyRef"; }
 
 Selection select_txns(const TxnQuery& q, Context& ctx, const xml::Element& rq) {
   CompanyFile& file = ctx.file();

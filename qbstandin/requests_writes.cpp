@@ -45,8 +45,11 @@ void validate_line(const xml::Element& line, int version) {
   }
   if (const xml::Element* v = line.child("ValueAdjustment")) {
     // Up to 8.0 a value line is NewQuantity?, NewValue; differences came with 10.0.
-    check_children(*v, {{"NewQuantity"}, {"QuantityDifference", Occurs::kOptional, 0, 100},
-                        {"NewValue"}, {"ValueDifference", Occurs::kOptional, 0, 100}},
+    check_children(*v,
+                   {{"NewQuantity"},
+                    {"QuantityDifference", Occurs::kOptional, 0, 100},
+                    {"NewValue"},
+                    {"ValueDifference", Occurs::kOptional, 0, 100}},
                    version);
     if (v->child("NewQuantity") && v->child("QuantityDifference")) invalid();
     if ((v->child("NewValue") != nullptr) == (v->child("ValueDifference") != nullptr)) invalid();
@@ -59,8 +62,7 @@ void validate_line(const xml::Element& line, int version) {
 
 void validate_adjustment(const xml::Element& rq, int version) {
   check_attributes(rq, {"requestID"});
-  check_children(rq, {{"InventoryAdjustmentAdd", Occurs::kRequired, 0, 0, Content::kAggregate, "defMacro"}},
-                 version);
+  check_children(rq, {{"InventoryAdjustmentAdd", Occurs::kRequired, 0, 0, Content::kAggregate, "defMacro"}}, version);
   const xml::Element& add = *rq.child("InventoryAdjustmentAdd");
   check_children(add,
                  {{"AccountRef", Occurs::kRequired, 0, 0, Content::kAggregate},
@@ -175,12 +177,30 @@ xml::Element add_adjustment(Context& ctx, const xml::Element& rq) {
 }
 
 const std::vector<std::string>& delete_types() {
-  static const std::vector<std::string> t = {
-      "ARRefundCreditCard", "Bill", "BillPaymentCheck", "BillPaymentCreditCard", "BuildAssembly",
-      "Charge", "Check", "CreditCardCharge", "CreditCardCredit", "CreditMemo", "Deposit", "Estimate",
-      "InventoryAdjustment", "Invoice", "ItemReceipt", "JournalEntry", "PurchaseOrder",
-      "ReceivePayment", "SalesOrder", "SalesReceipt", "SalesTaxPaymentCheck", "TimeTracking",
-      "VehicleMileage", "VendorCredit"};
+  static const std::vector<std::string> t = {"ARRefundCreditCard",
+                                             "Bill",
+                                             "BillPaymentCheck",
+                                             "BillPaymentCreditCard",
+                                             "BuildAssembly",
+                                             "Charge",
+                                             "Check",
+                                             "CreditCardCharge",
+                                             "CreditCardCredit",
+                                             "CreditMemo",
+                                             "Deposit",
+                                             "Estimate",
+                                             "InventoryAdjustment",
+                                             "Invoice",
+                                             "ItemReceipt",
+                                             "JournalEntry",
+                                             "PurchaseOrder",
+                                             "ReceivePayment",
+                                             "SalesOrder",
+                                             "SalesReceipt",
+                                             "SalesTaxPaymentCheck",
+                                             "TimeTracking",
+                                             "VehicleMileage",
+                                             "VendorCredit"};
   return t;
 }
 
@@ -188,8 +208,7 @@ xml::Element delete_txn(Context& ctx, const xml::Element& rq) {
   const std::string type = rq.child_text("TxnDelType");
   const std::string id = rq.child_text("TxnID");
   const std::optional<Record> found = ctx.file().find(id);
-  if (!found || found->type != type || !ctx.file().remove(id))
-    return status_reply(rq, 3120, not_found_message(id));
+  if (!found || found->type != type || !ctx.file().remove(id)) return status_reply(rq, 3120, not_found_message(id));
   xml::Element rs = status_reply(rq, 0, "Status OK");
   rs.add("TxnDelType", type);
   rs.add("TxnID", id);
@@ -210,8 +229,7 @@ void add_write_handlers(std::vector<Handler>& table) {
   table.push_back({"TxnDelRq", 11, true,
                    [](const xml::Element& rq, int version) {
                      check_attributes(rq, {"requestID"});
-                     check_children(rq, {{"TxnDelType", Occurs::kRequired}, {"TxnID", Occurs::kRequired}},
-                                    version);
+                     check_children(rq, {{"TxnDelType", Occurs::kRequired}, {"TxnID", Occurs::kRequired}}, version);
                      check_enum(rq.child("TxnDelType"), delete_types());
                    },
                    delete_txn});

@@ -27,10 +27,10 @@ struct Session {
   ~Session();
 
   std::unique_ptr<CompanyFile> file;
-  int request_count = 0;                        // ProcessRequest calls so far
-  std::map<std::string, Iterator> iterators;    // by iteratorID text, braced
-  std::map<std::string, std::string> macros;    // "TxnID:0" -> the TxnID it names
-  std::unique_ptr<Valuation> valuation;         // built on first use
+  int request_count = 0;                      // ProcessRequest calls so far
+  std::map<std::string, Iterator> iterators;  // by iteratorID text, braced
+  std::map<std::string, std::string> macros;  // "TxnID:0" -> the TxnID it names
+  std::unique_ptr<Valuation> valuation;       // built on first use
 
   Valuation& valuation_cache();
   /// Opens the transaction of one write request (its write lock held until

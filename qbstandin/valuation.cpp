@@ -19,9 +19,8 @@
 namespace qbstandin {
 namespace {
 
-const std::vector<std::string> kValuedTypes = {"Bill",       "ItemReceipt",  "Check",
-                                               "Invoice",    "SalesReceipt", "CreditMemo",
-                                               "InventoryAdjustment", "BuildAssembly"};
+const std::vector<std::string> kValuedTypes = {
+    "Bill", "ItemReceipt", "Check", "Invoice", "SalesReceipt", "CreditMemo", "InventoryAdjustment", "BuildAssembly"};
 const char* const kInventory = "ItemInventory";
 const char* const kAssembly = "ItemInventoryAssembly";
 // Items without books whose purchase cost a build adds to its assembly.
@@ -56,9 +55,7 @@ struct Key {
     if (a.seq != b.seq) return a.seq < b.seq;
     return a.line < b.line;
   }
-  friend bool operator==(const Key& a, const Key& b) {
-    return a.date == b.date && a.seq == b.seq && a.line == b.line;
-  }
+  friend bool operator==(const Key& a, const Key& b) { return a.date == b.date && a.seq == b.seq && a.line == b.line; }
 };
 
 enum class Kind : uint8_t {
@@ -77,7 +74,7 @@ struct Event {
   int64_t quantity = 0;     // change, in Quantity units
   int64_t fixed_value = 0;  // in cents: the change for kFixed, the amount for kPurchase
   // Filled in by the replay:
-  int64_t change = 0;       // value change in cents
+  int64_t change = 0;  // value change in cents
   int64_t qty_after = 0;
   int64_t value_after = 0;
   // The pair whose ratio is the average cost after the event. It is the last
@@ -111,7 +108,7 @@ struct ItemInfo {
   bool active = true;
   std::string sales_desc;
   std::optional<Money> sales_price;
-  std::string uom_set;  // ListID of its unit-of-measure set, if any
+  std::string uom_set;     // ListID of its unit-of-measure set, if any
   Quantity purchase_cost;  // PurchaseCost (a price to five decimals), zero if none
 };
 
@@ -142,7 +139,7 @@ struct Valuation::Impl {
   // other-charge items, by ListID, and their ListIDs by FullName.
   std::unordered_map<std::string, Quantity> purchase_costs;
   std::unordered_map<std::string, std::string> cost_ids_by_name;
-  bool multi_currency = false;  // purchases carry foreign amounts and an ExchangeRate
+  bool multi_currency = false;                                // purchases carry foreign amounts and an ExchangeRate
   std::unordered_map<std::string, std::vector<Event>> books;  // by item ListID
   // What each transaction put into the books, to take it out again.
   struct TxnEntry {
@@ -150,15 +147,15 @@ struct Valuation::Impl {
     std::vector<std::pair<std::string, Key>> lines;  // item, event key
     std::string assembly;                            // builds: the item built
   };
-  std::unordered_map<std::string, TxnEntry> txns;    // by TxnID
+  std::unordered_map<std::string, TxnEntry> txns;  // by TxnID
   std::unordered_map<int64_t, std::string> txn_by_seq;
-  std::vector<std::string> changed;                  // ids written since the last query
+  std::vector<std::string> changed;  // ids written since the last query
 
   explicit Impl(CompanyFile& f) : file(f) {}
 
   void throw_bad(const Record& r, const std::string& field) const {
-    throw StandInError(kUnexpected, "The company file holds a " + r.type + " \"" + r.id +
-                                        "\" with an invalid " + field + ".");
+    throw StandInError(kUnexpected,
+                       "The company file holds a " + r.type + " \"" + r.id + "\" with an invalid " + field + ".");
   }
 
   Quantity read_quantity(const Record& r, const xml::Element& e, std::string_view name) const {
@@ -215,8 +212,9 @@ struct Valuation::Impl {
     if (const xml::Element* sp = e.child("SalesAndPurchase")) text = sp->child_text("PurchaseCost");
     if (text.empty()) return {};
     auto cost = parse_quantity(text);
-    if (!cost) throw StandInError(kUnexpected, "The company file holds a " + r.type + " \"" + r.id +
-                                                   "\" with an invalid purchase cost.");
+    if (!cost)
+      throw StandInError(kUnexpected,
+                         "The company file holds a " + r.type + " \"" + r.id + "\" with an invalid purchase cost.");
     return *cost;
   }
 
@@ -388,8 +386,8 @@ struct Valuation::Impl {
     if (found == txns.end()) return;
     for (const auto& [item, key] : found->second.lines) {
       std::vector<Event>& book = books[item];
-      auto at = std::lower_bound(book.begin(), book.end(), key,
-                                 [](const Event& ev, const Key& k) { return ev.key < k; });
+      auto at =
+          std::lower_bound(book.begin(), book.end(), key, [](const Event& ev, const Key& k) { return ev.key < k; });
       if (at != book.end() && at->key == key) book.erase(at);
       mark(dirty, item, key);
     }
@@ -478,9 +476,9 @@ struct Valuation::Impl {
   }
 
   static size_t index_of(const std::vector<Event>& book, const Key& key) {
-    return static_cast<size_t>(std::lower_bound(book.begin(), book.end(), key,
-                                                [](const Event& ev, const Key& k) { return ev.key < k; }) -
-                               book.begin());
+    return static_cast<size_t>(
+        std::lower_bound(book.begin(), book.end(), key, [](const Event& ev, const Key& k) { return ev.key < k; }) -
+        book.begin());
   }
 
   // Replays each dirty item from its key on, all of them in one global order,
@@ -514,9 +512,7 @@ struct Valuation::Impl {
       Event before;
       if (h.index > 0) before = book[h.index - 1];
       switch (ev.kind) {
-        case Kind::kFixed:
-          ev.change = ev.fixed_value;
-          break;
+        case Kind::kFixed: ev.change = ev.fixed_value; break;
         case Kind::kAtAverage:
         case Kind::kComponent:
           ev.change = before.avg_qty == 0

@@ -53,8 +53,7 @@ class Valuation {
   ItemPosition position(const std::string& item_list_id, const std::string& date);
   /// Every inventory item and/or assembly item (types as in ItemPosition;
   /// both when `types` is empty), in the order of their FullName.
-  std::vector<ItemPosition> positions(const std::string& date,
-                                      const std::vector<std::string>& types = {});
+  std::vector<ItemPosition> positions(const std::string& date, const std::vector<std::string>& types = {});
   /// The value change the books give a transaction's `line`-th entry (from 0;
   /// an inventory adjustment has one per InventoryAdjustmentLineRet), as
   /// replayed now; nullopt when there is none (pending, no such line).

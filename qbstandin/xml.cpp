@@ -40,7 +40,7 @@ struct Builder {
   Document doc;
   bool have_root = false;
   std::vector<Element*>& open;  // the path to the element being read
-  std::string error;           // the first error, "line L, column C: what"
+  std::string error;            // the first error, "line L, column C: what"
   xmlParserCtxtPtr ctxt = nullptr;
 };
 

@@ -21,7 +21,7 @@ class ParseError : public std::runtime_error {
 struct Element {
   std::string name;
   std::vector<std::pair<std::string, std::string>> attributes;  // in document order
-  std::string text;                                            // unescaped
+  std::string text;                                             // unescaped
   std::vector<Element> children;
 
   Element() = default;

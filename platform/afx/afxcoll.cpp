@@ -29,14 +29,11 @@ void CMapStringToString::SetAt(LPCTSTR key, LPCTSTR newValue) { m_[key ? key : "
 
 BOOL CMapStringToString::RemoveKey(LPCTSTR key) { return m_.erase(key ? key : "") != 0; }
 
-POSITION CMapStringToString::GetStartPosition() const {
-  return m_.empty() ? nullptr : to_position(&*m_.begin());
-}
+POSITION CMapStringToString::GetStartPosition() const { return m_.empty() ? nullptr : to_position(&*m_.begin()); }
 
 void CMapStringToString::GetNextAssoc(POSITION& rNextPosition, CString& rKey, CString& rValue) const {
-  const Pair* p = rNextPosition == BEFORE_START_POSITION
-                      ? (m_.empty() ? nullptr : &*m_.begin())
-                      : from_position(rNextPosition);
+  const Pair* p =
+      rNextPosition == BEFORE_START_POSITION ? (m_.empty() ? nullptr : &*m_.begin()) : from_position(rNextPosition);
   if (!p) {
     rNextPosition = nullptr;
     return;

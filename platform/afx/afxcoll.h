@@ -40,7 +40,10 @@ class PtrArrayOf : public CObject {
   BOOL IsEmpty() const { return v_.size() == 0; }
   INT_PTR GetUpperBound() const { return v_.size() - 1; }
   /// New slots are null; a negative size counts as 0; nGrowBy is ignored.
-  void SetSize(INT_PTR nNewSize, INT_PTR nGrowBy = -1) { (void)nGrowBy; v_.set_size(nNewSize); }
+  void SetSize(INT_PTR nNewSize, INT_PTR nGrowBy = -1) {
+    (void)nGrowBy;
+    v_.set_size(nNewSize);
+  }
   void FreeExtra() { v_.shrink(); }
   void RemoveAll() { v_.clear(); }
 

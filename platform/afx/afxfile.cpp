@@ -230,8 +230,7 @@ void CFileException::ThrowErrno(int nErrno, LPCTSTR lpszFileName) {
 
 void CFileException::Dump(CDumpContext& dc) const {
   CObject::Dump(dc);
-  dc << "m_cause = " << m_cause << "\nm_lOsError = " << m_lOsError << "\nm_strFileName = " << m_strFileName
-     << "\n";
+  dc << "m_cause = " << m_cause << "\nm_lOsError = " << m_lOsError << "\nm_strFileName = " << m_strFileName << "\n";
 }
 
 CArchiveException::CArchiveException(int cause, LPCTSTR lpszArchiveName)
@@ -258,9 +257,7 @@ CFile::CFile(LPCTSTR lpszFileName, UINT nOpenFlags) : m_hFile(hFileNull) {
 
 CFile::~CFile() { release(false); }
 
-int CFile::fd() const {
-  return IsOpen() ? static_cast<int>(reinterpret_cast<intptr_t>(m_hFile)) : -1;
-}
+int CFile::fd() const { return IsOpen() ? static_cast<int>(reinterpret_cast<intptr_t>(m_hFile)) : -1; }
 
 void CFile::throw_errno(int err) const {
   // A descriptor opened for the other direction answers EBADF; the platform

@@ -85,8 +85,16 @@ class CArchiveException : public CException {
   DECLARE_DYNAMIC(CArchiveException)
 
  public:
-  enum { none = 0, genericException = 1, readOnly = 2, endOfFile = 3, writeOnly = 4, badIndex = 5,
-         badClass = 6, badSchema = 7 };
+  enum {
+    none = 0,
+    genericException = 1,
+    readOnly = 2,
+    endOfFile = 3,
+    writeOnly = 4,
+    badIndex = 5,
+    badClass = 6,
+    badSchema = 7
+  };
   explicit CArchiveException(int cause = none, LPCTSTR lpszArchiveName = nullptr);
   BOOL GetErrorMessage(LPTSTR lpszError, UINT nMaxError, PUINT pnHelpContext = nullptr) const override;
 

@@ -17,15 +17,11 @@ void CObject::Dump(CDumpContext& dc) const {
   dc << "a " << GetRuntimeClass()->m_lpszClassName << " at " << static_cast<const void*>(this) << "\n";
 }
 
-BOOL CObject::IsKindOf(const CRuntimeClass* pClass) const {
-  return GetRuntimeClass()->IsDerivedFrom(pClass);
-}
+BOOL CObject::IsKindOf(const CRuntimeClass* pClass) const { return GetRuntimeClass()->IsDerivedFrom(pClass); }
 
 BOOL CObject::IsSerializable() const { return GetRuntimeClass()->m_wSchema != 0xFFFF; }
 
-CObject* CRuntimeClass::CreateObject() const {
-  return m_pfnCreateObject ? m_pfnCreateObject() : nullptr;
-}
+CObject* CRuntimeClass::CreateObject() const { return m_pfnCreateObject ? m_pfnCreateObject() : nullptr; }
 
 BOOL CRuntimeClass::IsDerivedFrom(const CRuntimeClass* pBaseClass) const {
   for (const CRuntimeClass* c = this; c; c = c->m_pBaseClass) {
@@ -58,14 +54,14 @@ void CArchive::read_exactly(void* buf, UINT n) {
   }
 }
 
-#define AFX_ARCHIVE_VALUE_(T)                                          \
-  CArchive& CArchive::operator<<(T v) {                                \
-    Write(&v, sizeof v);                                               \
-    return *this;                                                      \
-  }                                                                    \
-  CArchive& CArchive::operator>>(T& v) {                               \
-    read_exactly(&v, sizeof v);                                        \
-    return *this;                                                      \
+#define AFX_ARCHIVE_VALUE_(T)            \
+  CArchive& CArchive::operator<<(T v) {  \
+    Write(&v, sizeof v);                 \
+    return *this;                        \
+  }                                      \
+  CArchive& CArchive::operator>>(T& v) { \
+    read_exactly(&v, sizeof v);          \
+    return *this;                        \
   }
 AFX_ARCHIVE_VALUE_(BYTE)
 AFX_ARCHIVE_VALUE_(WORD)

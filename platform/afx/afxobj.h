@@ -31,9 +31,9 @@ struct CRuntimeClass {
 
 #define RUNTIME_CLASS(class_name) (const_cast<CRuntimeClass*>(&class_name::class##class_name))
 
-#define DECLARE_DYNAMIC(class_name)                  \
- public:                                             \
-  static const CRuntimeClass class##class_name;     \
+#define DECLARE_DYNAMIC(class_name)             \
+ public:                                        \
+  static const CRuntimeClass class##class_name; \
   virtual CRuntimeClass* GetRuntimeClass() const;
 
 #define DECLARE_DYNCREATE(class_name) \
@@ -42,21 +42,20 @@ struct CRuntimeClass {
 
 #define DECLARE_SERIAL(class_name) DECLARE_DYNCREATE(class_name)
 
-#define AFX_IMPLEMENT_RUNTIMECLASS_(class_name, base_class_name, schema, pfnNew)                 \
-  const CRuntimeClass class_name::class##class_name = {#class_name, int(sizeof(class_name)),     \
-                                                       UINT(schema), pfnNew,                     \
-                                                       RUNTIME_CLASS(base_class_name)};           \
+#define AFX_IMPLEMENT_RUNTIMECLASS_(class_name, base_class_name, schema, pfnNew)                                   \
+  const CRuntimeClass class_name::class##class_name = {#class_name, int(sizeof(class_name)), UINT(schema), pfnNew, \
+                                                       RUNTIME_CLASS(base_class_name)};                            \
   CRuntimeClass* class_name::GetRuntimeClass() const { return RUNTIME_CLASS(class_name); }
 
 #define IMPLEMENT_DYNAMIC(class_name, base_class_name) \
   AFX_IMPLEMENT_RUNTIMECLASS_(class_name, base_class_name, 0xFFFF, nullptr)
 
-#define IMPLEMENT_DYNCREATE(class_name, base_class_name)                     \
-  CObject* class_name::CreateObject() { return new class_name; }             \
+#define IMPLEMENT_DYNCREATE(class_name, base_class_name)         \
+  CObject* class_name::CreateObject() { return new class_name; } \
   AFX_IMPLEMENT_RUNTIMECLASS_(class_name, base_class_name, 0xFFFF, class_name::CreateObject)
 
-#define IMPLEMENT_SERIAL(class_name, base_class_name, wSchema)               \
-  CObject* class_name::CreateObject() { return new class_name; }             \
+#define IMPLEMENT_SERIAL(class_name, base_class_name, wSchema)   \
+  CObject* class_name::CreateObject() { return new class_name; } \
   AFX_IMPLEMENT_RUNTIMECLASS_(class_name, base_class_name, wSchema, class_name::CreateObject)
 
 /// The root class. Its virtual slots, in order: run-time class query,

@@ -129,9 +129,8 @@ CString CTimeSpan::Format(LPCSTR pszFormat) const {
 // -------------------------------------------------------------------- CTime
 
 CTime::CTime(int nYear, int nMonth, int nDay, int nHour, int nMin, int nSec, int nDST) : m_time(-1) {
-  if (nYear < 1900 || nYear > 3000 || nMonth < 1 || nMonth > 12 || nDay < 1 ||
-      nDay > days_in_month(nYear, nMonth) || nHour < 0 || nHour > 23 || nMin < 0 || nMin > 59 ||
-      nSec < 0 || nSec > 59) {
+  if (nYear < 1900 || nYear > 3000 || nMonth < 1 || nMonth > 12 || nDay < 1 || nDay > days_in_month(nYear, nMonth) ||
+      nHour < 0 || nHour > 23 || nMin < 0 || nMin > 59 || nSec < 0 || nSec > 59) {
     return;
   }
   struct tm tm {};

@@ -31,8 +31,14 @@ class CTimeSpan {
 
   CTimeSpan operator+(CTimeSpan s) const { return CTimeSpan(m_timeSpan + s.m_timeSpan); }
   CTimeSpan operator-(CTimeSpan s) const { return CTimeSpan(m_timeSpan - s.m_timeSpan); }
-  CTimeSpan& operator+=(CTimeSpan s) { m_timeSpan += s.m_timeSpan; return *this; }
-  CTimeSpan& operator-=(CTimeSpan s) { m_timeSpan -= s.m_timeSpan; return *this; }
+  CTimeSpan& operator+=(CTimeSpan s) {
+    m_timeSpan += s.m_timeSpan;
+    return *this;
+  }
+  CTimeSpan& operator-=(CTimeSpan s) {
+    m_timeSpan -= s.m_timeSpan;
+    return *this;
+  }
   bool operator==(CTimeSpan s) const { return m_timeSpan == s.m_timeSpan; }
   bool operator!=(CTimeSpan s) const { return m_timeSpan != s.m_timeSpan; }
   bool operator<(CTimeSpan s) const { return m_timeSpan < s.m_timeSpan; }
@@ -74,9 +80,9 @@ class CTime {
   struct tm* GetGmtTm(struct tm* ptm) const;
 
   int GetYear() const;
-  int GetMonth() const;      // 1..12
-  int GetDay() const;        // 1..31
-  int GetHour() const;       // 0..23
+  int GetMonth() const;  // 1..12
+  int GetDay() const;    // 1..31
+  int GetHour() const;   // 0..23
   int GetMinute() const;
   int GetSecond() const;
   int GetDayOfWeek() const;  // 1 = Sunday .. 7 = Saturday
@@ -92,8 +98,14 @@ class CTime {
   CTimeSpan operator-(CTime t) const { return CTimeSpan(m_time - t.m_time); }
   CTime operator+(CTimeSpan s) const { return CTime(m_time + s.GetTimeSpan()); }
   CTime operator-(CTimeSpan s) const { return CTime(m_time - s.GetTimeSpan()); }
-  CTime& operator+=(CTimeSpan s) { m_time += s.GetTimeSpan(); return *this; }
-  CTime& operator-=(CTimeSpan s) { m_time -= s.GetTimeSpan(); return *this; }
+  CTime& operator+=(CTimeSpan s) {
+    m_time += s.GetTimeSpan();
+    return *this;
+  }
+  CTime& operator-=(CTimeSpan s) {
+    m_time -= s.GetTimeSpan();
+    return *this;
+  }
   bool operator==(CTime t) const { return m_time == t.m_time; }
   bool operator!=(CTime t) const { return m_time != t.m_time; }
   bool operator<(CTime t) const { return m_time < t.m_time; }

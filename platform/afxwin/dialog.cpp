@@ -25,8 +25,8 @@ BOOL pre_translate(MSG* msg) {
 IMPLEMENT_DYNAMIC(CDialog, CWnd)
 
 BEGIN_MESSAGE_MAP(CDialog, CWnd)
-  ON_COMMAND(IDOK, &CDialog::OnOK)
-  ON_COMMAND(IDCANCEL, &CDialog::OnCancel)
+ON_COMMAND(IDOK, &CDialog::OnOK)
+ON_COMMAND(IDCANCEL, &CDialog::OnCancel)
 END_MESSAGE_MAP()
 
 CDialog::CDialog(UINT nIDTemplate, CWnd* pParentWnd)
@@ -190,7 +190,7 @@ DWORD CDateTimeCtrl::GetTime(CTime& timeDest) const {
 BOOL CDateTimeCtrl::SetTime(const CTime& timeNew) {
   ui::Window* w = ui::find(m_hWnd);
   if (!w) return FALSE;
-  w->date = ui::Date{timeNew.GetYear(), timeNew.GetMonth(), timeNew.GetDay(),
+  w->date = ui::Date{timeNew.GetYear(), timeNew.GetMonth(),  timeNew.GetDay(),
                      timeNew.GetHour(), timeNew.GetMinute(), timeNew.GetSecond()};
   ui::end_date_typing(*w);  // the program's date replaces whatever was being typed
   ui::invalidate(m_hWnd);

@@ -42,9 +42,7 @@ INT_PTR CFileDialog::DoModal() {
 
 CString CFileDialog::GetPathName() const { return m_strPath; }
 
-CString CFileDialog::GetFileName() const {
-  return file_name_of(static_cast<LPCTSTR>(m_strPath)).c_str();
-}
+CString CFileDialog::GetFileName() const { return file_name_of(static_cast<LPCTSTR>(m_strPath)).c_str(); }
 
 CString CFileDialog::GetFileTitle() const {
   std::string name = file_name_of(static_cast<LPCTSTR>(m_strPath));

@@ -55,14 +55,13 @@ UINT SysStringByteLen(BSTR bstr);
 /// for the size needed. Returns the characters written, 0 on failure (invalid
 /// input with MB_ERR_INVALID_CHARS, a destination too small); bad bytes become
 /// U+FFFD otherwise.
-int MultiByteToWideChar(UINT CodePage, DWORD dwFlags, LPCSTR lpMultiByteStr, int cbMultiByte,
-                        LPWSTR lpWideCharStr, int cchWideChar);
+int MultiByteToWideChar(UINT CodePage, DWORD dwFlags, LPCSTR lpMultiByteStr, int cbMultiByte, LPWSTR lpWideCharStr,
+                        int cchWideChar);
 /// UTF-16 to UTF-8, the same conventions. An unpaired surrogate becomes
 /// U+FFFD (or fails with WC_ERR_INVALID_CHARS); the default-character
 /// arguments must be null for UTF-8, as on the platform.
-int WideCharToMultiByte(UINT CodePage, DWORD dwFlags, LPCWSTR lpWideCharStr, int cchWideChar,
-                        LPSTR lpMultiByteStr, int cbMultiByte, LPCSTR lpDefaultChar,
-                        LPBOOL lpUsedDefaultChar);
+int WideCharToMultiByte(UINT CodePage, DWORD dwFlags, LPCWSTR lpWideCharStr, int cchWideChar, LPSTR lpMultiByteStr,
+                        int cbMultiByte, LPCSTR lpDefaultChar, LPBOOL lpUsedDefaultChar);
 
 // ---- GUIDs -----------------------------------------------------------------
 
@@ -134,11 +133,11 @@ typedef IUnknown* LPUNKNOWN;
 struct IDispatch : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* pctinfo) = 0;
   virtual HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT iTInfo, LCID lcid, ITypeInfo** ppTInfo) = 0;
-  virtual HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID riid, LPOLESTR* rgszNames, UINT cNames,
-                                                  LCID lcid, DISPID* rgDispId) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID riid, LPOLESTR* rgszNames, UINT cNames, LCID lcid,
+                                                  DISPID* rgDispId) = 0;
   virtual HRESULT STDMETHODCALLTYPE Invoke(DISPID dispIdMember, REFIID riid, LCID lcid, WORD wFlags,
-                                           DISPPARAMS* pDispParams, VARIANT* pVarResult,
-                                           EXCEPINFO* pExcepInfo, UINT* puArgErr) = 0;
+                                           DISPPARAMS* pDispParams, VARIANT* pVarResult, EXCEPINFO* pExcepInfo,
+                                           UINT* puArgErr) = 0;
 
  protected:
   ~IDispatch() = default;
@@ -169,8 +168,7 @@ struct ICreateErrorInfo : IUnknown {
 
 inline constexpr IID IID_IUnknown = {0x00000000, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
 inline constexpr IID IID_IDispatch = {0x00020400, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
-inline constexpr IID IID_IErrorInfo = {
-    0x1CF2B120, 0x547D, 0x101B, {0x8E, 0x65, 0x08, 0x00, 0x2B, 0x2B, 0xD1, 0x19}};
+inline constexpr IID IID_IErrorInfo = {0x1CF2B120, 0x547D, 0x101B, {0x8E, 0x65, 0x08, 0x00, 0x2B, 0x2B, 0xD1, 0x19}};
 inline constexpr IID IID_ICreateErrorInfo = {
     0x22F03340, 0x547D, 0x101B, {0x8E, 0x65, 0x08, 0x00, 0x2B, 0x2B, 0xD1, 0x19}};
 
@@ -195,8 +193,7 @@ void CoUninitialize();
 /// Creates an object of a registered in-process server. CO_E_NOTINITIALIZED
 /// before CoInitialize on this thread; REGDB_E_CLASSNOTREG for a class nobody
 /// registered (or a context without CLSCTX_INPROC_SERVER).
-HRESULT CoCreateInstance(REFCLSID rclsid, LPUNKNOWN pUnkOuter, DWORD dwClsContext, REFIID riid,
-                         LPVOID* ppv);
+HRESULT CoCreateInstance(REFCLSID rclsid, LPUNKNOWN pUnkOuter, DWORD dwClsContext, REFIID riid, LPVOID* ppv);
 
 /// The thread's error object: SetErrorInfo replaces it (null clears it; the
 /// object is AddRef'd); GetErrorInfo hands it over and clears it, S_FALSE
@@ -220,9 +217,7 @@ void register_inproc_server(REFCLSID clsid, CreateFunction create);
 /// Registers a class from a static initialiser:
 ///   static com::InprocServerRegistration reg(CLSID_Thing, &create_thing);
 struct InprocServerRegistration {
-  InprocServerRegistration(REFCLSID clsid, CreateFunction create) {
-    register_inproc_server(clsid, create);
-  }
+  InprocServerRegistration(REFCLSID clsid, CreateFunction create) { register_inproc_server(clsid, create); }
 };
 
 /// UTF-8 text to a new BSTR (bad bytes become U+FFFD); the caller frees it.

@@ -19,12 +19,10 @@ inline constexpr IID IID_IQbRequestProcessor = {
 
 // The slots after IUnknown and IDispatch, in the interface's order.
 struct IQbRequestProcessor : IDispatch {
-  virtual HRESULT STDMETHODCALLTYPE ProcessRequest(BSTR ticket, BSTR inputRequest,
-                                                   BSTR* outputResponse) = 0;
+  virtual HRESULT STDMETHODCALLTYPE ProcessRequest(BSTR ticket, BSTR inputRequest, BSTR* outputResponse) = 0;
   virtual HRESULT STDMETHODCALLTYPE OpenConnection(BSTR appID, BSTR appName) = 0;
   virtual HRESULT STDMETHODCALLTYPE CloseConnection() = 0;
-  virtual HRESULT STDMETHODCALLTYPE BeginSession(BSTR qbFileName, int reqFileMode,
-                                                 BSTR* pTicket) = 0;
+  virtual HRESULT STDMETHODCALLTYPE BeginSession(BSTR qbFileName, int reqFileMode, BSTR* pTicket) = 0;
   virtual HRESULT STDMETHODCALLTYPE EndSession(BSTR ticket) = 0;
   virtual HRESULT STDMETHODCALLTYPE GetCurrentCompanyFileName(BSTR ticket, BSTR* pFileName) = 0;
 

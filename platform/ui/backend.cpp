@@ -42,8 +42,8 @@ bool match_from(const char* name, const char* pattern) {
       }
     }
     if (!*name) return false;
-    if (*pattern != '?' && std::tolower(static_cast<unsigned char>(*pattern)) !=
-                               std::tolower(static_cast<unsigned char>(*name))) {
+    if (*pattern != '?' &&
+        std::tolower(static_cast<unsigned char>(*pattern)) != std::tolower(static_cast<unsigned char>(*name))) {
       return false;
     }
   }

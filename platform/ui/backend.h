@@ -54,8 +54,8 @@ class Backend {
   /// Fills the chosen path; false when the user cancels.
   virtual bool file_dialog(const FileDialogRequest& request, std::string& path) = 0;
   /// The shell's open: above 32 when it started, else the error ShellExecute gives.
-  virtual int shell_execute(const std::string& operation, const std::string& file,
-                            const std::string& parameters, int show) = 0;
+  virtual int shell_execute(const std::string& operation, const std::string& file, const std::string& parameters,
+                            int show) = 0;
   /// The program ends: give the terminal back.
   virtual void shutdown() {}
 };

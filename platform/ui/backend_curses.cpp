@@ -204,7 +204,10 @@ void TerminalBackend::key(int ch) {
   LPARAM flags = 0;
   switch (ch) {
     case '\t': vk = VK_TAB; break;
-    case KEY_BTAB: vk = VK_TAB; flags = kShiftFlag; break;
+    case KEY_BTAB:
+      vk = VK_TAB;
+      flags = kShiftFlag;
+      break;
     case kEscape: vk = VK_ESCAPE; break;
     case ' ': vk = VK_SPACE; break;
     case KEY_LEFT: vk = VK_LEFT; break;
@@ -244,10 +247,18 @@ void TerminalBackend::menu_key(int ch) {
   int popups = static_cast<int>(bar.size());
   const auto& items = bar[static_cast<std::size_t>(menu_.popup)].items;
   int n = static_cast<int>(items.size());
-  auto selectable = [&](int i) { return !(items[static_cast<std::size_t>(i)].id == 0 && items[static_cast<std::size_t>(i)].text.empty()); };
+  auto selectable = [&](int i) {
+    return !(items[static_cast<std::size_t>(i)].id == 0 && items[static_cast<std::size_t>(i)].text.empty());
+  };
   switch (ch) {
-    case KEY_LEFT: menu_.popup = (menu_.popup + popups - 1) % popups; menu_.item = 0; break;
-    case KEY_RIGHT: menu_.popup = (menu_.popup + 1) % popups; menu_.item = 0; break;
+    case KEY_LEFT:
+      menu_.popup = (menu_.popup + popups - 1) % popups;
+      menu_.item = 0;
+      break;
+    case KEY_RIGHT:
+      menu_.popup = (menu_.popup + 1) % popups;
+      menu_.item = 0;
+      break;
     case KEY_UP:
     case KEY_DOWN:
       for (int step = 0; step < n; ++step) {
@@ -359,8 +370,8 @@ bool TerminalBackend::file_dialog(const FileDialogRequest& request, std::string&
   std::error_code error;
   // It starts where Windows' would: in the folder of the last file chosen,
   // else in the current folder.
-  fs::path folder = !last_folder_.empty() && fs::is_directory(last_folder_, error) ? fs::path(last_folder_)
-                                                                                   : fs::current_path(error);
+  fs::path folder =
+      !last_folder_.empty() && fs::is_directory(last_folder_, error) ? fs::path(last_folder_) : fs::current_path(error);
   std::string typed = request.file_name;
   std::size_t filter = 0;
   int selected = 0, first = 0;
@@ -377,7 +388,8 @@ bool TerminalBackend::file_dialog(const FileDialogRequest& request, std::string&
       }
       bool shown = request.filters.empty();
       if (filter < request.filters.size()) {
-        for (const std::string& pattern : request.filters[filter].patterns) shown = shown || matches_pattern(name, pattern);
+        for (const std::string& pattern : request.filters[filter].patterns)
+          shown = shown || matches_pattern(name, pattern);
       }
       if (shown) files.push_back({name, false});
     }
@@ -428,8 +440,8 @@ bool TerminalBackend::file_dialog(const FileDialogRequest& request, std::string&
     if (is_backspace(ch) && !typed.empty()) typed.pop_back();
     if (ch >= 0x20 && ch < 0x7F && ch != '\t') typed += static_cast<char>(ch);
     if (!is_enter(ch)) continue;
-    fs::path chosen = typed_path(typed.empty() ? entries[static_cast<std::size_t>(selected)].first : typed,
-                                 folder.string());
+    fs::path chosen =
+        typed_path(typed.empty() ? entries[static_cast<std::size_t>(selected)].first : typed, folder.string());
     if (fs::is_directory(chosen, error)) {
       fs::path canonical = fs::weakly_canonical(chosen, error);
       folder = error ? chosen : canonical;

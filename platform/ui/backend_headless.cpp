@@ -56,8 +56,8 @@ bool HeadlessBackend::file_dialog(const FileDialogRequest& request, std::string&
   return true;
 }
 
-int HeadlessBackend::shell_execute(const std::string& operation, const std::string& file,
-                                   const std::string& parameters, int show) {
+int HeadlessBackend::shell_execute(const std::string& operation, const std::string& file, const std::string& parameters,
+                                   int show) {
   // Nothing is opened: a test must not start a browser.
   shell_calls.push_back({operation, file, parameters, show});
   return 42;

@@ -210,9 +210,7 @@ std::vector<HWND> group_of(HWND control) {
   return std::vector<HWND>(start, end);
 }
 
-bool is_button(Kind kind) {
-  return kind == Kind::PushButton || kind == Kind::RadioButton || kind == Kind::CheckBox;
-}
+bool is_button(Kind kind) { return kind == Kind::PushButton || kind == Kind::RadioButton || kind == Kind::CheckBox; }
 
 void command(HWND dialog, int id, HWND control) {
   send(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(control));
@@ -280,8 +278,14 @@ LRESULT default_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_SYSCOMMAND:
       switch (wparam & 0xFFF0) {
         case SC_CLOSE: send(hwnd, WM_CLOSE, 0, 0); break;
-        case SC_MINIMIZE: w->minimized = true; invalidate(hwnd); break;
-        case SC_RESTORE: w->minimized = false; invalidate(hwnd); break;
+        case SC_MINIMIZE:
+          w->minimized = true;
+          invalidate(hwnd);
+          break;
+        case SC_RESTORE:
+          w->minimized = false;
+          invalidate(hwnd);
+          break;
         default: break;
       }
       return 0;
@@ -381,7 +385,8 @@ bool dialog_message(HWND dialog, const MSG& msg) {
       if (radios.size() < 2 || at == radios.end()) return true;
       int n = static_cast<int>(radios.size());
       bool back = msg.wParam == VK_LEFT || msg.wParam == VK_UP;
-      click_button(radios[static_cast<std::size_t>(wrap(static_cast<int>(at - radios.begin()) + (back ? -1 : 1), 0, n - 1))]);
+      click_button(
+          radios[static_cast<std::size_t>(wrap(static_cast<int>(at - radios.begin()) + (back ? -1 : 1), 0, n - 1))]);
       return true;
     }
     case VK_SPACE:

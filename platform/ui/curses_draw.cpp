@@ -126,7 +126,8 @@ void follow_focus(const Window& d, Frame& f) {
   if (!focus || (f.rows <= LINES && f.cols <= COLS)) return;
   Cell c = cell_of(*focus, f.scale);
   // A narrow button's label runs past its cells: all of it comes into view.
-  if (focus->kind == Kind::PushButton) c.cols = std::max(c.cols, static_cast<int>(without_prefix(focus->text).size()) + 2);
+  if (focus->kind == Kind::PushButton)
+    c.cols = std::max(c.cols, static_cast<int>(without_prefix(focus->text).size()) + 2);
   int up = scroll_into_view(f.client_top + c.row, f.client_top + c.bottom(), f.rows, LINES);
   int left = scroll_into_view(f.client_left + c.col, f.client_left + c.right(), f.cols, COLS);
   f.top -= up;
@@ -177,9 +178,8 @@ std::vector<Placed> lay_out(const Window& d, const Frame& f) {
   };
   std::vector<std::size_t> order(placed.size());
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-    return placed[a].cell.col < placed[b].cell.col;
-  });
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return placed[a].cell.col < placed[b].cell.col; });
   for (std::size_t i : order) {
     Placed& p = placed[i];
     if (!is_text_control(p.w->kind)) continue;
@@ -376,7 +376,8 @@ void draw_control(const std::vector<Placed>& placed, const Placed& p, const Fram
         std::string line = p.lines[static_cast<std::size_t>(i)];
         bool fits = static_cast<int>(line.size()) <= width;
         if (align == SS_CENTER && fits) line = centred(line, width);
-        if (align == SS_RIGHT && fits) line = std::string(static_cast<std::size_t>(width - static_cast<int>(line.size())), ' ') + line;
+        if (align == SS_RIGHT && fits)
+          line = std::string(static_cast<std::size_t>(width - static_cast<int>(line.size())), ' ') + line;
         put(row + i, col, line, i == shown - 1 ? std::max(width, run) : width, attr);
       }
       // Marks beside a scrolled block say there is more above or below.
@@ -385,7 +386,9 @@ void draw_control(const std::vector<Placed>& placed, const Placed& p, const Fram
       break;
     }
     case Kind::PushButton: draw_button(placed, p, row, col, attr, focused); break;
-    case Kind::RadioButton: put(row, col, (c.checked ? "(*) " : "( ) ") + text, std::max(width, run), attr | focus); break;
+    case Kind::RadioButton:
+      put(row, col, (c.checked ? "(*) " : "( ) ") + text, std::max(width, run), attr | focus);
+      break;
     case Kind::CheckBox: put(row, col, (c.checked ? "[x] " : "[ ] ") + text, std::max(width, run), attr | focus); break;
     case Kind::GroupBox:
       attron(attr);
@@ -433,8 +436,9 @@ void draw_control(const std::vector<Placed>& placed, const Placed& p, const Fram
       int inner = std::max(0, width - 2);
       int span = std::max(1, c.range_high - c.range_low);
       int filled = inner * std::clamp(c.pos - c.range_low, 0, span) / span;
-      put(row, col, "[" + std::string(static_cast<std::size_t>(filled), '#') +
-                        std::string(static_cast<std::size_t>(inner - filled), ' ') + "]",
+      put(row, col,
+          "[" + std::string(static_cast<std::size_t>(filled), '#') +
+              std::string(static_cast<std::size_t>(inner - filled), ' ') + "]",
           width, attr);
       break;
     }
@@ -577,9 +581,11 @@ void draw_dialog(const Window& d, const MenuState& menu, Cursor& cursor) {
   if (open_here && menu.popup < static_cast<int>(bar.size())) {
     const MenuPopup& popup = bar[static_cast<std::size_t>(menu.popup)];
     int left = f.left + 2;
-    for (int i = 0; i < menu.popup; ++i) left += static_cast<int>(without_prefix(bar[static_cast<std::size_t>(i)].text).size()) + 2;
+    for (int i = 0; i < menu.popup; ++i)
+      left += static_cast<int>(without_prefix(bar[static_cast<std::size_t>(i)].text).size()) + 2;
     int width = 6;
-    for (const MenuItem& item : popup.items) width = std::max(width, static_cast<int>(without_prefix(item.text).size()) + 4);
+    for (const MenuItem& item : popup.items)
+      width = std::max(width, static_cast<int>(without_prefix(item.text).size()) + 4);
     int rows = static_cast<int>(popup.items.size()) + 2;
     for (int r = f.top + 2; r < f.top + 2 + rows; ++r) fill(r, left, width, ' ');
     frame_box(f.top + 2, left, rows, width);

@@ -134,8 +134,7 @@ bool input_waiting() {
 
 LRESULT dispatch(const MSG& msg) {
   if (msg.message == WM_TIMER && msg.lParam != 0) {
-    reinterpret_cast<TIMERPROC>(msg.lParam)(msg.hwnd, WM_TIMER, msg.wParam,
-                                            static_cast<DWORD>(now()));
+    reinterpret_cast<TIMERPROC>(msg.lParam)(msg.hwnd, WM_TIMER, msg.wParam, static_cast<DWORD>(now()));
     return 0;
   }
   if (!find(msg.hwnd)) return 0;
@@ -152,8 +151,7 @@ UINT_PTR set_timer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC proc) {
   elapse = std::clamp<UINT>(elapse, USER_TIMER_MINIMUM, USER_TIMER_MAXIMUM);
   if (hwnd && !find(hwnd)) return 0;
   if (!hwnd) {
-    auto it = std::find_if(q.timers.begin(), q.timers.end(),
-                           [&](const Timer& t) { return !t.hwnd && t.id == id; });
+    auto it = std::find_if(q.timers.begin(), q.timers.end(), [&](const Timer& t) { return !t.hwnd && t.id == id; });
     if (id == 0 || it == q.timers.end()) id = ++q.next_timer_id;
   }
   std::int64_t due = now() + elapse;
@@ -169,8 +167,7 @@ UINT_PTR set_timer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC proc) {
 
 bool kill_timer(HWND hwnd, UINT_PTR id) {
   auto& timers = queue().timers;
-  auto it = std::find_if(timers.begin(), timers.end(),
-                         [&](const Timer& t) { return t.hwnd == hwnd && t.id == id; });
+  auto it = std::find_if(timers.begin(), timers.end(), [&](const Timer& t) { return t.hwnd == hwnd && t.id == id; });
   if (it == timers.end()) return false;
   timers.erase(it);
   return true;
@@ -178,8 +175,7 @@ bool kill_timer(HWND hwnd, UINT_PTR id) {
 
 void drop_timers(HWND hwnd) {
   auto& timers = queue().timers;
-  timers.erase(std::remove_if(timers.begin(), timers.end(),
-                              [&](const Timer& t) { return t.hwnd == hwnd; }),
+  timers.erase(std::remove_if(timers.begin(), timers.end(), [&](const Timer& t) { return t.hwnd == hwnd; }),
                timers.end());
 }
 

@@ -31,9 +31,7 @@ void add_resources(const Resources& resources) {
   if (std::find(list.begin(), list.end(), &resources) == list.end()) list.push_back(&resources);
 }
 
-const DialogTemplate* find_dialog_template(int id) {
-  return find_in<DialogTemplate>(&Resources::dialogs, id);
-}
+const DialogTemplate* find_dialog_template(int id) { return find_in<DialogTemplate>(&Resources::dialogs, id); }
 
 const MenuTemplate* find_menu(int id) { return find_in<MenuTemplate>(&Resources::menus, id); }
 
@@ -44,9 +42,7 @@ const std::string* find_string(int id) {
 
 const IconResource* find_icon(int id) { return find_in<IconResource>(&Resources::icons, id); }
 
-const PictureResource* find_picture(int id) {
-  return find_in<PictureResource>(&Resources::pictures, id);
-}
+const PictureResource* find_picture(int id) { return find_in<PictureResource>(&Resources::pictures, id); }
 
 const std::string* find_version_value(const std::string& name) {
   for (const Resources* table : tables()) {

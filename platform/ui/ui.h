@@ -16,8 +16,19 @@
 
 namespace ui {
 
-enum class Kind { Dialog, PushButton, RadioButton, CheckBox, GroupBox, Edit, Static, Picture,
-                  DatePicker, Progress, Other };
+enum class Kind {
+  Dialog,
+  PushButton,
+  RadioButton,
+  CheckBox,
+  GroupBox,
+  Edit,
+  Static,
+  Picture,
+  DatePicker,
+  Progress,
+  Other
+};
 
 /// A window's handler: the class library routes messages of a window that one
 /// of its objects is attached to; others get the class's default behaviour.
@@ -39,8 +50,8 @@ struct Window {
   bool visible = false;
   bool checked = false;
   bool minimized = false;
-  HWND parent = nullptr;  // the dialog of a control; the owner of a dialog
-  std::vector<HWND> children;  // in template (tab) order
+  HWND parent = nullptr;             // the dialog of a control; the owner of a dialog
+  std::vector<HWND> children;        // in template (tab) order
   int x = 0, y = 0, cx = 0, cy = 0;  // dialog units
   WindowProc proc = nullptr;
   void* object = nullptr;
@@ -57,10 +68,10 @@ struct Window {
   HICON icon_big = nullptr, icon_small = nullptr;
   // Controls.
   Date date;
-  int date_field = 0;        // month, day, year: the field the keys change
-  std::string typed_digits;  // digits typed into that field so far
-  bool typing_whole_date = false;  // the typing began at the month: held back until its year
-  bool whole_date_typed = false;   // so it ended: the next digit begins a new date
+  int date_field = 0;                  // month, day, year: the field the keys change
+  std::string typed_digits;            // digits typed into that field so far
+  bool typing_whole_date = false;      // the typing began at the month: held back until its year
+  bool whole_date_typed = false;       // so it ended: the next digit begins a new date
   int typed_month = 0, typed_day = 0;  // of the date being typed whole
   std::string refused;                 // why the last date typed whole was not taken
   int range_low = 0, range_high = 100, pos = 0, step = 10;

@@ -11,9 +11,7 @@ namespace {
 
 // Menus are handed out as the HWND of the window they belong to, marked in
 // the low bit: the only menus the programs touch are a dialog's own.
-HMENU system_menu_handle(HWND hwnd) {
-  return reinterpret_cast<HMENU>(reinterpret_cast<std::uintptr_t>(hwnd) | 1);
-}
+HMENU system_menu_handle(HWND hwnd) { return reinterpret_cast<HMENU>(reinterpret_cast<std::uintptr_t>(hwnd) | 1); }
 
 ui::Window* window_of_menu(HMENU menu) {
   return ui::find(reinterpret_cast<HWND>(reinterpret_cast<std::uintptr_t>(menu) & ~std::uintptr_t(1)));
@@ -29,9 +27,7 @@ int copy_text(const std::string& text, LPSTR buffer, int max) {
 
 }  // namespace
 
-LRESULT SendMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
-  return ui::send(hWnd, Msg, wParam, lParam);
-}
+LRESULT SendMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) { return ui::send(hWnd, Msg, wParam, lParam); }
 
 BOOL PostMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
   if (hWnd && !ui::find(hWnd)) return FALSE;
@@ -83,9 +79,7 @@ BOOL KillTimer(HWND hWnd, UINT_PTR uIDEvent) { return ui::kill_timer(hWnd, uIDEv
 
 DWORD GetTickCount() { return static_cast<DWORD>(ui::now()); }
 
-SHORT GetKeyState(int nVirtKey) {
-  return nVirtKey == VK_SHIFT && ui::shift_down() ? static_cast<SHORT>(0x8000) : 0;
-}
+SHORT GetKeyState(int nVirtKey) { return nVirtKey == VK_SHIFT && ui::shift_down() ? static_cast<SHORT>(0x8000) : 0; }
 
 BOOL IsWindow(HWND hWnd) { return ui::find(hWnd) ? TRUE : FALSE; }
 
@@ -122,8 +116,8 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow) {
     w->visible = show;
     ui::send(hWnd, WM_SHOWWINDOW, static_cast<WPARAM>(show), 0);
   }
-  bool activates = nCmdShow != SW_SHOWNA && nCmdShow != SW_SHOWNOACTIVATE && nCmdShow != SW_HIDE &&
-                   nCmdShow != SW_SHOWMINNOACTIVE;
+  bool activates =
+      nCmdShow != SW_SHOWNA && nCmdShow != SW_SHOWNOACTIVATE && nCmdShow != SW_HIDE && nCmdShow != SW_SHOWMINNOACTIVE;
   if (activates && !(w->style & WS_CHILD)) ui::bring_to_top(hWnd);
   ui::invalidate(hWnd);
   return was_visible;
@@ -305,11 +299,10 @@ int MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType) {
   return ui::backend().message_box(hWnd, lpText ? lpText : "", lpCaption ? lpCaption : "Error", uType);
 }
 
-HINSTANCE ShellExecuteA(HWND, LPCSTR lpOperation, LPCSTR lpFile, LPCSTR lpParameters, LPCSTR,
-                        INT nShowCmd) {
+HINSTANCE ShellExecuteA(HWND, LPCSTR lpOperation, LPCSTR lpFile, LPCSTR lpParameters, LPCSTR, INT nShowCmd) {
   if (!lpFile) return reinterpret_cast<HINSTANCE>(static_cast<std::uintptr_t>(SE_ERR_FNF));
-  int result = ui::backend().shell_execute(lpOperation ? lpOperation : "open", lpFile,
-                                           lpParameters ? lpParameters : "", nShowCmd);
+  int result = ui::backend().shell_execute(lpOperation ? lpOperation : "open", lpFile, lpParameters ? lpParameters : "",
+                                           nShowCmd);
   return reinterpret_cast<HINSTANCE>(static_cast<std::uintptr_t>(result));
 }
 

@@ -134,8 +134,7 @@ bool decode_key_path(const std::string& text, std::string& out) {
   }
   // Every component named: no leading, doubled or trailing separator.
   if (out.empty()) return true;
-  if (out.front() == '\\' || out.back() == '\\' || out.find("\\\\") != std::string::npos)
-    return false;
+  if (out.front() == '\\' || out.back() == '\\' || out.find("\\\\") != std::string::npos) return false;
   return true;
 }
 
@@ -210,8 +209,7 @@ bool parse_value_data(const std::string& text, unsigned long& type, std::string&
   }
   if (form.size() > 5 && form.compare(0, 4, "hex(") == 0 && form.back() == ')') {
     const std::string number = form.substr(4, form.size() - 5);
-    if (number.empty() || number.size() > 10 ||
-        number.find_first_not_of("0123456789") != std::string::npos)
+    if (number.empty() || number.size() > 10 || number.find_first_not_of("0123456789") != std::string::npos)
       return false;
     const unsigned long long n = std::stoull(number);
     if (n > 0xffffffffull) return false;
@@ -333,8 +331,7 @@ std::optional<Hive> Hive::parse(const std::string& text) {
     if (line.empty() || line[0] == ';') continue;
     if (line[0] == '[') {
       std::string path;
-      if (line.back() != ']' || line.size() < 2 ||
-          !decode_key_path(line.substr(1, line.size() - 2), path))
+      if (line.back() != ']' || line.size() < 2 || !decode_key_path(line.substr(1, line.size() - 2), path))
         return std::nullopt;
       hive.create(path);
       key = hive.find(path);
@@ -342,8 +339,7 @@ std::optional<Hive> Hive::parse(const std::string& text) {
     }
     std::size_t pos = 0;
     std::string name;
-    if (!key || !unquote(line, pos, name) || pos >= line.size() || line[pos] != '=')
-      return std::nullopt;
+    if (!key || !unquote(line, pos, name) || pos >= line.size() || line[pos] != '=') return std::nullopt;
     unsigned long type = 0;
     std::string data;
     if (!parse_value_data(line.substr(pos + 1), type, data)) return std::nullopt;

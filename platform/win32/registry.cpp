@@ -83,7 +83,8 @@ LSTATUS load(Hive& hive) {
 
 // Runs `change` on the freshly read hive under the write lock and writes the
 // hive back when `change` says it changed something.
-template <class Change> LSTATUS change_hive(Change&& change) {
+template <class Change>
+LSTATUS change_hive(Change&& change) {
   HiveFile file = current_user_file();
   if (file.path().empty()) return ERROR_CANTOPEN;
   HiveFile::WriteLock lock(file);
@@ -97,7 +98,8 @@ template <class Change> LSTATUS change_hive(Change&& change) {
 
 // Runs `change` on the values of the open key `h`, which must allow setting
 // them; the hive is written back when `change` succeeds.
-template <class Change> LSTATUS change_values(HKEY h, Change&& change) {
+template <class Change>
+LSTATUS change_values(HKEY h, Change&& change) {
   std::lock_guard<std::mutex> guard(g_mutex);
   OpenKey key;
   if (!find_key(h, key)) return ERROR_INVALID_HANDLE;
@@ -116,9 +118,8 @@ template <class Change> LSTATUS change_values(HKEY h, Change&& change) {
 
 using namespace win32;
 
-LSTATUS RegCreateKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD, LPSTR, DWORD dwOptions,
-                        REGSAM samDesired, const LPSECURITY_ATTRIBUTES, PHKEY phkResult,
-                        LPDWORD lpdwDisposition) {
+LSTATUS RegCreateKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD, LPSTR, DWORD dwOptions, REGSAM samDesired,
+                        const LPSECURITY_ATTRIBUTES, PHKEY phkResult, LPDWORD lpdwDisposition) {
   if (!phkResult) return ERROR_INVALID_PARAMETER;
   *phkResult = nullptr;
   if (!lpSubKey) return ERROR_INVALID_PARAMETER;
@@ -171,8 +172,7 @@ LSTATUS RegCloseKey(HKEY hKey) {
   return g_handles.erase(reinterpret_cast<ULONG_PTR>(hKey)) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
 }
 
-LSTATUS RegSetValueExA(HKEY hKey, LPCSTR lpValueName, DWORD, DWORD dwType, const BYTE* lpData,
-                       DWORD cbData) {
+LSTATUS RegSetValueExA(HKEY hKey, LPCSTR lpValueName, DWORD, DWORD dwType, const BYTE* lpData, DWORD cbData) {
   if (!lpData && cbData) return ERROR_NOACCESS;
   const std::string name = lpValueName ? lpValueName : "";
   std::string data(reinterpret_cast<const char*>(lpData), lpData ? cbData : 0);
@@ -182,8 +182,7 @@ LSTATUS RegSetValueExA(HKEY hKey, LPCSTR lpValueName, DWORD, DWORD dwType, const
   });
 }
 
-LSTATUS RegQueryValueExA(HKEY hKey, LPCSTR lpValueName, LPDWORD, LPDWORD lpType, LPBYTE lpData,
-                         LPDWORD lpcbData) {
+LSTATUS RegQueryValueExA(HKEY hKey, LPCSTR lpValueName, LPDWORD, LPDWORD lpType, LPBYTE lpData, LPDWORD lpcbData) {
   if (lpData && !lpcbData) return ERROR_INVALID_PARAMETER;
   std::lock_guard<std::mutex> guard(g_mutex);
   OpenKey key;
@@ -214,9 +213,8 @@ LSTATUS RegQueryValueExA(HKEY hKey, LPCSTR lpValueName, LPDWORD, LPDWORD lpType,
 
 LSTATUS RegDeleteValueA(HKEY hKey, LPCSTR lpValueName) {
   const std::string name = lpValueName ? lpValueName : "";
-  return change_values(hKey, [&](RegKey& k) -> LSTATUS {
-    return k.erase_value(name) ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
-  });
+  return change_values(
+      hKey, [&](RegKey& k) -> LSTATUS { return k.erase_value(name) ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND; });
 }
 
 LSTATUS RegDeleteKeyA(HKEY hKey, LPCSTR lpSubKey) {

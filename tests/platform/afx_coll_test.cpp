@@ -44,7 +44,7 @@ TEST(CObArray, InsertBeyondTheEndGrowsWithNulls) {
   EXPECT_EQ(&c2, a[1]);
   EXPECT_EQ(&c2, a[2]);
   EXPECT_EQ(&c1, a[4]);
-  EXPECT_DEBUG_DEATH(a.InsertAt(-1, &c1), kAsserts);  // negative: nothing
+  EXPECT_DEBUG_DEATH(a.InsertAt(-1, &c1), kAsserts);    // negative: nothing
   EXPECT_DEBUG_DEATH(a.InsertAt(0, &c1, 0), kAsserts);  // no elements: nothing
   EXPECT_EQ(5, a.GetSize());
   a.SetAtGrow(7, &c1);
@@ -60,14 +60,9 @@ TEST(CPtrArray, RemoveAtClampsAndNeverTouchesTheElements) {
     const char* left;  // the values still in the array
     bool asserts;      // reaches outside the array
   } const cases[] = {
-      {0, 1, "12345", false},
-      {2, 2, "0145", false},
-      {4, 10, "0123", true},  // count past the end stops at the end
-      {6, 1, "012345", true},  // index past the end: nothing
-      {-1, 1, "012345", true},
-      {1, 0, "012345", false},
-      {6, 0, "012345", false},
-      {0, 6, "", false},
+      {0, 1, "12345", false},  {2, 2, "0145", false},   {4, 10, "0123", true},  // count past the end stops at the end
+      {6, 1, "012345", true},                                                   // index past the end: nothing
+      {-1, 1, "012345", true}, {1, 0, "012345", false}, {6, 0, "012345", false}, {0, 6, "", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string("remove ") + std::to_string(c.index) + "," + std::to_string(c.count));
@@ -96,7 +91,7 @@ TEST(CPtrArray, OutOfRangeAccessIsDefined) {
   EXPECT_DEBUG_DEATH(EXPECT_EQ(nullptr, a.GetAt(2)), kAsserts);
   EXPECT_DEBUG_DEATH(EXPECT_EQ(nullptr, a.GetAt(-1)), kAsserts);
   EXPECT_DEBUG_DEATH(EXPECT_EQ(nullptr, ca[2]), kAsserts);
-  EXPECT_DEBUG_DEATH(a.SetAt(2, &x), kAsserts);  // no growth through SetAt
+  EXPECT_DEBUG_DEATH(a.SetAt(2, &x), kAsserts);       // no growth through SetAt
   EXPECT_DEBUG_DEATH(a.SetAtGrow(-1, &x), kAsserts);  // nothing
   EXPECT_DEBUG_DEATH(
       {

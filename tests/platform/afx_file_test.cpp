@@ -246,9 +246,11 @@ TEST_F(CFileTest, RemoveAndRenameReportWhatWentWrong) {
   } const cases[] = {
       {"remove a missing file", [](const std::string& x, const std::string&) { CFile::Remove((x + ".gone").c_str()); },
        CFileException::fileNotFound},
-      {"rename onto an existing file", [](const std::string& x, const std::string& y) { CFile::Rename(x.c_str(), y.c_str()); },
+      {"rename onto an existing file",
+       [](const std::string& x, const std::string& y) { CFile::Rename(x.c_str(), y.c_str()); },
        CFileException::accessDenied},
-      {"rename a missing file", [](const std::string& x, const std::string& y) { CFile::Rename((x + ".gone").c_str(), (y + ".new").c_str()); },
+      {"rename a missing file",
+       [](const std::string& x, const std::string& y) { CFile::Rename((x + ".gone").c_str(), (y + ".new").c_str()); },
        CFileException::fileNotFound},
   };
   for (const auto& c : cases) {
@@ -306,11 +308,16 @@ TEST(CFileException, PlatformCodesMapToCauses) {
     LONG os_error;
     int cause;
   } const cases[] = {
-      {2, CFileException::fileNotFound},   {3, CFileException::badPath},
-      {4, CFileException::tooManyOpenFiles}, {5, CFileException::accessDenied},
-      {32, CFileException::sharingViolation}, {33, CFileException::lockViolation},
-      {112, CFileException::diskFull},     {183, CFileException::accessDenied},
-      {0, CFileException::none},           {12345, CFileException::genericException},
+      {2, CFileException::fileNotFound},
+      {3, CFileException::badPath},
+      {4, CFileException::tooManyOpenFiles},
+      {5, CFileException::accessDenied},
+      {32, CFileException::sharingViolation},
+      {33, CFileException::lockViolation},
+      {112, CFileException::diskFull},
+      {183, CFileException::accessDenied},
+      {0, CFileException::none},
+      {12345, CFileException::genericException},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.os_error);

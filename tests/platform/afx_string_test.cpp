@@ -119,7 +119,7 @@ TEST(CStringEdit, InsertAndDeleteClampTheirPositions) {
   EXPECT_STREQ("<aXbcYZ", s);
   EXPECT_EQ(5, s.Delete(5, 10));  // count past the end
   EXPECT_STREQ("<aXbc", s);
-  EXPECT_EQ(5, s.Delete(9));  // past the end: nothing
+  EXPECT_EQ(5, s.Delete(9));   // past the end: nothing
   EXPECT_EQ(4, s.Delete(-1));  // negative index counts as 0
   EXPECT_STREQ("aXbc", s);
   EXPECT_EQ(4, s.Delete(1, -2));
@@ -143,7 +143,7 @@ TEST(CStringFormat, PrintfSemanticsAtAnyLength) {
   CString s;
   s.Format("%.5lf|%d|%.2f|%s|%04d-%02d-%02d", 1.5, -7, 2.005, "x", 2024, 3, 5);
   EXPECT_STREQ("1.50000|-7|2.00|x|2024-03-05", s);  // the double nearest 2.005 lies below it
-  for (int n : {254, 255, 256, 257, 5000}) {  // around the first buffer's size
+  for (int n : {254, 255, 256, 257, 5000}) {        // around the first buffer's size
     SCOPED_TRACE(n);
     s.Format("%s", std::string(static_cast<size_t>(n), 'q').c_str());
     EXPECT_EQ(n, s.GetLength());

@@ -23,16 +23,15 @@ TEST(CTimeFromParts, DaylightSavingFlagDecidesHowTheClockTimeIsRead) {
     int year, month, day, hour, dst;
     time_t utc;  // worked out by hand from the zone's offset
   } const cases[] = {
-      {kNewYork, 2024, 7, 1, 12, -1, 1719849600},  // summer: EDT, 16:00Z
-      {kNewYork, 2024, 7, 1, 12, 1, 1719849600},   // said to be daylight time: the same
-      {kNewYork, 2024, 7, 1, 12, 0, 1719853200},   // said to be standard time: EST, 17:00Z
-      {kNewYork, 2024, 1, 15, 12, -1, 1705338000}, // winter: EST
-      {kNewYork, 2024, 1, 15, 12, 1, 1705334400},  // winter read as daylight time: 16:00Z
-      {kBerlin, 2024, 7, 1, 12, -1, 1719828000},   // summer: CEST, 10:00Z
-      {kBerlin, 2024, 7, 1, 12, 0, 1719831600},    // standard time: CET, 11:00Z
-      {kBerlin, 2024, 1, 15, 12, -1, 1705316400},  // winter: CET
-      {"UTC", 2024, 7, 1, 12, -1, 1719835200},
-      {"UTC", 2024, 1, 15, 12, 0, 1705320000},
+      {kNewYork, 2024, 7, 1, 12, -1, 1719849600},   // summer: EDT, 16:00Z
+      {kNewYork, 2024, 7, 1, 12, 1, 1719849600},    // said to be daylight time: the same
+      {kNewYork, 2024, 7, 1, 12, 0, 1719853200},    // said to be standard time: EST, 17:00Z
+      {kNewYork, 2024, 1, 15, 12, -1, 1705338000},  // winter: EST
+      {kNewYork, 2024, 1, 15, 12, 1, 1705334400},   // winter read as daylight time: 16:00Z
+      {kBerlin, 2024, 7, 1, 12, -1, 1719828000},    // summer: CEST, 10:00Z
+      {kBerlin, 2024, 7, 1, 12, 0, 1719831600},     // standard time: CET, 11:00Z
+      {kBerlin, 2024, 1, 15, 12, -1, 1705316400},   // winter: CET
+      {"UTC", 2024, 7, 1, 12, -1, 1719835200},     {"UTC", 2024, 1, 15, 12, 0, 1705320000},
   };
   testenv::ScopedEnv env;
   for (const auto& c : cases) {
@@ -167,8 +166,8 @@ TEST(CTimeSpan, PartsAndTotals) {
 // cannot build one.
 bool use_german_time_names(testenv::ScopedEnv& env) {
   const std::string dir = env.path("locale");
-  const std::string cmd = "mkdir -p '" + dir + "' && localedef -i de_DE -f UTF-8 '" + dir +
-                          "/de_DE.UTF-8' >/dev/null 2>&1";
+  const std::string cmd =
+      "mkdir -p '" + dir + "' && localedef -i de_DE -f UTF-8 '" + dir + "/de_DE.UTF-8' >/dev/null 2>&1";
   if (std::system(cmd.c_str()) != 0) return false;
   env.set("LOCPATH", dir);
   if (!std::setlocale(LC_TIME, "de_DE.UTF-8")) return false;
@@ -191,8 +190,8 @@ TEST(CTimeFormat, NamesAreEnglishUnderAnotherLocale) {
       {"%A, %B %d, %Y", "Tuesday, March 05, 2024"},
       {"%a %b %H:%M:%S", "Tue Mar 14:07:09"},
       {"%I:%M %p", "02:07 PM"},
-      {"%#d.%#m.%y", "5.3.24"},               // '#' drops leading zeros
-      {"%#x", "Tuesday, March 5, 2024"},      // the long date
+      {"%#d.%#m.%y", "5.3.24"},           // '#' drops leading zeros
+      {"%#x", "Tuesday, March 5, 2024"},  // the long date
       {"%c", "03/05/24 14:07:09"},
       {"%j %% %Z", "065 % CET"},
       {"%m/%d/%Y", "03/05/2024"},

@@ -126,8 +126,7 @@ TEST(ComApartments, InitialisationCountsPerThread) {
   EXPECT_EQ(S_OK, CoCreateInstance(kCounterClass, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, &object));
   static_cast<IUnknown*>(object)->Release();
   CoUninitialize();  // balanced now: COM is off on this thread again
-  EXPECT_EQ(CO_E_NOTINITIALIZED,
-            CoCreateInstance(kCounterClass, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, &object));
+  EXPECT_EQ(CO_E_NOTINITIALIZED, CoCreateInstance(kCounterClass, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, &object));
   EXPECT_EQ(S_OK, CoInitialize(nullptr));
   CoUninitialize();
 }
@@ -189,8 +188,8 @@ TEST(ComStrings, NonAsciiTextSurvivesTheRoundTrip) {
     int narrow_len = WideCharToMultiByte(CP_ACP, 0, wide.c_str(), -1, nullptr, 0, nullptr, nullptr);
     ASSERT_EQ(static_cast<int>(c.utf8.size()) + 1, narrow_len);
     std::string narrow(narrow_len, '\0');
-    EXPECT_EQ(narrow_len, WideCharToMultiByte(CP_ACP, 0, wide.c_str(), -1, narrow.data(), narrow_len,
-                                              nullptr, nullptr));
+    EXPECT_EQ(narrow_len,
+              WideCharToMultiByte(CP_ACP, 0, wide.c_str(), -1, narrow.data(), narrow_len, nullptr, nullptr));
     EXPECT_EQ(c.utf8 + '\0', narrow);
   }
 }
@@ -230,10 +229,10 @@ TEST(ComGuids, TextFormRoundTripsAndRejectsMalformed) {
   ASSERT_EQ(S_OK, CLSIDFromString(u"{45f5708e-3b43-4fa8-be7e-a5f1849214cb}", &back));  // either case
   EXPECT_EQ(g, back);
   const char* const malformed[] = {
-      "45F5708E-3B43-4FA8-BE7E-A5F1849214CB",     // no braces
-      "{45F5708E-3B43-4FA8-BE7EA5F1849214CB-}",   // hyphen misplaced
-      "{45F5708E-3B43-4FA8-BE7E-A5F1849214CG}",   // not hex
-      "{45F5708E-3B43-4FA8-BE7E-A5F1849214C}",    // short
+      "45F5708E-3B43-4FA8-BE7E-A5F1849214CB",    // no braces
+      "{45F5708E-3B43-4FA8-BE7EA5F1849214CB-}",  // hyphen misplaced
+      "{45F5708E-3B43-4FA8-BE7E-A5F1849214CG}",  // not hex
+      "{45F5708E-3B43-4FA8-BE7E-A5F1849214C}",   // short
   };
   for (const char* text : malformed) {
     SCOPED_TRACE(text);

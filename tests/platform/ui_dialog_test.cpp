@@ -16,7 +16,16 @@ constexpr DWORD kButton = kChild | WS_TABSTOP;
 // One dialog with the controls the programs use; the radios 201-203 are one
 // group (201 starts it), 204 starts the next.
 const ui::Resources kResources = {
-    {{300, "Test", WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 0, "MS Shell Dlg", 8, 0, 0, 200, 120,
+    {{300,
+      "Test",
+      WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME,
+      0,
+      "MS Shell Dlg",
+      8,
+      0,
+      0,
+      200,
+      120,
       310,
       {{IDOK, WC_BUTTON, "OK", 10, 100, 50, 14, kButton | BS_DEFPUSHBUTTON, 0},
        {IDCANCEL, WC_BUTTON, "Cancel", 70, 100, 50, 14, kButton, 0},
@@ -28,7 +37,17 @@ const ui::Resources kResources = {
        {202, WC_BUTTON, "Two", 60, 60, 50, 10, kChild | BS_AUTORADIOBUTTON, 0},
        {203, WC_BUTTON, "Three", 110, 60, 50, 10, kChild | BS_AUTORADIOBUTTON, 0},
        {204, WC_BUTTON, "Other", 160, 60, 30, 10, kChild | WS_GROUP | BS_AUTORADIOBUTTON, 0}}},
-     {301, "", WS_POPUP | WS_VISIBLE, 0, "MS Sans Serif", 8, 0, 0, 100, 40, 0,
+     {301,
+      "",
+      WS_POPUP | WS_VISIBLE,
+      0,
+      "MS Sans Serif",
+      8,
+      0,
+      0,
+      100,
+      40,
+      0,
       {{401, WC_BUTTON, "Tick", 10, 10, 50, 14, kButton, 0}}}},
     {{310, {{"&File", {{32775, "&Open"}, {0, ""}, {32772, "E&xit"}}}}}},
     {{101, "&About Test..."}},
@@ -70,9 +89,9 @@ class TestDlg : public CDialog {
 };
 
 BEGIN_MESSAGE_MAP(TestDlg, CDialog)
-  ON_BN_CLICKED(101, &TestDlg::OnRun)
-  ON_COMMAND(32775, &TestDlg::OnFileOpen)
-  ON_COMMAND(32772, &TestDlg::OnFileExit)
+ON_BN_CLICKED(101, &TestDlg::OnRun)
+ON_COMMAND(32775, &TestDlg::OnFileOpen)
+ON_COMMAND(32772, &TestDlg::OnFileExit)
 END_MESSAGE_MAP()
 
 class UiDialog : public ::testing::Test {
@@ -105,11 +124,26 @@ TEST_F(UiDialog, EachWayOfEndingGivesItsResult) {
       // Focus starts on OK, the first control Tab reaches.
       {"Enter", [](ui::test::Driver& d) { d.press_enter(); }, IDOK},
       // Enter on a focused push button presses that button, not the default one.
-      {"Enter on Cancel", [](ui::test::Driver& d) { d.press(VK_TAB); d.press_enter(); }, IDCANCEL},
+      {"Enter on Cancel",
+       [](ui::test::Driver& d) {
+         d.press(VK_TAB);
+         d.press_enter();
+       },
+       IDCANCEL},
       // A focused radio or check box leaves Enter to the default button.
-      {"Enter on a radio", [](ui::test::Driver& d) { d.click(202); d.press_enter(); }, IDOK},
+      {"Enter on a radio",
+       [](ui::test::Driver& d) {
+         d.click(202);
+         d.press_enter();
+       },
+       IDOK},
       // Space presses the focused push button.
-      {"Space on Cancel", [](ui::test::Driver& d) { d.press(VK_TAB); d.press(VK_SPACE); }, IDCANCEL},
+      {"Space on Cancel",
+       [](ui::test::Driver& d) {
+         d.press(VK_TAB);
+         d.press(VK_SPACE);
+       },
+       IDCANCEL},
       {"File Exit closes as Cancel", [](ui::test::Driver& d) { d.command(32772); }, IDCANCEL},
       {"system menu Close", [](ui::test::Driver& d) { d.command(SC_CLOSE); }, IDCANCEL},
       {"handler's own result", [](ui::test::Driver& d) { d.click(101); }, 42},
@@ -356,7 +390,7 @@ class TimerDlg : public TestDlg {
 };
 
 BEGIN_MESSAGE_MAP(TimerDlg, TestDlg)
-  ON_WM_TIMER()
+ON_WM_TIMER()
 END_MESSAGE_MAP()
 
 TEST_F(UiDialog, TimersFallDueOnTheTestClock) {
@@ -413,8 +447,8 @@ class BaseHandlerDlg : public CDialog {
 };
 
 BEGIN_MESSAGE_MAP(BaseHandlerDlg, CDialog)
-  ON_BN_CLICKED(101, &BaseHandlerDlg::OnRun)
-  ON_COMMAND(32775, &BaseHandlerDlg::OnFileOpen)
+ON_BN_CLICKED(101, &BaseHandlerDlg::OnRun)
+ON_COMMAND(32775, &BaseHandlerDlg::OnFileOpen)
 END_MESSAGE_MAP()
 
 class DerivedHandlerDlg : public BaseHandlerDlg {
@@ -424,7 +458,7 @@ class DerivedHandlerDlg : public BaseHandlerDlg {
 };
 
 BEGIN_MESSAGE_MAP(DerivedHandlerDlg, BaseHandlerDlg)
-  ON_BN_CLICKED(101, &DerivedHandlerDlg::OnRunAgain)
+ON_BN_CLICKED(101, &DerivedHandlerDlg::OnRunAgain)
 END_MESSAGE_MAP()
 
 TEST_F(UiDialog, MessageMapsAreSearchedFromTheMostDerivedClass) {
@@ -459,7 +493,7 @@ class TickDlg : public CDialog {
 };
 
 BEGIN_MESSAGE_MAP(TickDlg, CDialog)
-  ON_BN_CLICKED(401, &TickDlg::OnTick)
+ON_BN_CLICKED(401, &TickDlg::OnTick)
 END_MESSAGE_MAP()
 
 TEST_F(UiDialog, AModelessDialogLivesOnTheSameQueue) {

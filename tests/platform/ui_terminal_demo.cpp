@@ -21,14 +21,23 @@ const int kFile = 504;
 const int kBrowse = 505;
 
 const ui::Resources kResources = {
-    {{kDemoDialog, "Terminal Demo", WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | WS_VISIBLE, 0,
-      "MS Shell Dlg", 8, 0, 0, 240, 136, 510,
+    {{kDemoDialog,
+      "Terminal Demo",
+      WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | WS_VISIBLE,
+      0,
+      "MS Shell Dlg",
+      8,
+      0,
+      0,
+      240,
+      136,
+      510,
       {{IDC_STATIC, WC_STATIC, "Up To Date :", 12, 16, 60, 8, WS_CHILD | WS_VISIBLE, 0},
        {kDate, DATETIMEPICK_CLASS, "", 80, 16, 76, 13, WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0},
        {kGo, WC_BUTTON, "&Go", 172, 16, 48, 14, WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0},
        {IDC_STATIC, WC_BUTTON, "Status", 8, 40, 224, 64, WS_CHILD | WS_VISIBLE | BS_GROUPBOX, 0},
-       {kStatus, WC_STATIC, "Nothing has run yet. Press Go to start the long work that shows the busy dialog.",
-        16, 56, 120, 40, WS_CHILD | WS_VISIBLE, 0},
+       {kStatus, WC_STATIC, "Nothing has run yet. Press Go to start the long work that shows the busy dialog.", 16, 56,
+        120, 40, WS_CHILD | WS_VISIBLE, 0},
        {IDC_STATIC, WC_STATIC, "Company File Name :", 12, 112, 60, 10, WS_CHILD | WS_VISIBLE, 0},
        {kFile, WC_EDIT, "", 75, 112, 130, 12,
         WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL | ES_READONLY, 0},
@@ -79,10 +88,10 @@ class CDemoDlg : public CDialog {
 };
 
 BEGIN_MESSAGE_MAP(CDemoDlg, CDialog)
-  ON_BN_CLICKED(kGo, &CDemoDlg::OnGo)
-  ON_BN_CLICKED(kBrowse, &CDemoDlg::OnBrowse)
-  ON_COMMAND(40001, &CDemoDlg::OnGo)
-  ON_COMMAND(40002, &CDemoDlg::OnExit)
+ON_BN_CLICKED(kGo, &CDemoDlg::OnGo)
+ON_BN_CLICKED(kBrowse, &CDemoDlg::OnBrowse)
+ON_COMMAND(40001, &CDemoDlg::OnGo)
+ON_COMMAND(40002, &CDemoDlg::OnExit)
 END_MESSAGE_MAP()
 
 class CDemoApp : public CWinApp {

@@ -22,12 +22,9 @@ TEST(UiFileFilter, PatternsMatchAsOnWindows) {
     const char* pattern;
     bool match;
   } const cases[] = {
-      {"Acme.qbw", "*.qbw", true},
-      {"ACME.QBW", "*.qbw", true},     // names compare without case
-      {"Acme.qbw.bak", "*.qbw", false},
-      {"README", "*.*", true},         // "*.*" takes names without a dot
-      {"a.qbw", "?.qbw", true},
-      {"ab.qbw", "?.qbw", false},
+      {"Acme.qbw", "*.qbw", true},      {"ACME.QBW", "*.qbw", true},  // names compare without case
+      {"Acme.qbw.bak", "*.qbw", false}, {"README", "*.*", true},      // "*.*" takes names without a dot
+      {"a.qbw", "?.qbw", true},         {"ab.qbw", "?.qbw", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.name) + " " + c.pattern);
@@ -47,7 +44,7 @@ TEST(UiFileDialogPath, ATypedPathIsTakenAsAPersonMeansIt) {
       {"~/sample.qbw", home + "/sample.qbw"},
       {"~", home},
       {"~/books/", home + "/books"},
-      {"sample.qbw", "/work/bin/sample.qbw"},              // from the folder shown
+      {"sample.qbw", "/work/bin/sample.qbw"},  // from the folder shown
       {"../sample.qbw", "/work/sample.qbw"},
       {"..\\books\\acme.qbw", "/work/books/acme.qbw"},  // Windows' separator
       {"C:/x/../acme.qbw", "/work/bin/C:/acme.qbw"},
@@ -66,7 +63,7 @@ TEST(UiTextWrap, StaticTextBreaksAtBlanksAndLineFeeds) {
   } const cases[] = {
       {"File is opened.", 30, {"File is opened."}},
       {"No QuickBooks file is opened.", 12, {"No", "QuickBooks", "file is", "opened."}},
-      {"one\n\ntwo", 10, {"one", "", "two"}},                  // an empty line stays
+      {"one\n\ntwo", 10, {"one", "", "two"}},                         // an empty line stays
       {"Supercalifragilistic", 8, {"Supercal", "ifragili", "stic"}},  // a long word is cut
   };
   for (const auto& c : cases) {

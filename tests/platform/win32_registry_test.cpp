@@ -23,7 +23,10 @@ namespace fs = std::filesystem;
 const char kKeyPath[] = "Software\\Corvane\\Quarnel";
 
 // The bytes of a literal, its zeros included and the compiler's last one left out.
-template <std::size_t N> std::string bytes(const char (&text)[N]) { return std::string(text, N - 1); }
+template <std::size_t N>
+std::string bytes(const char (&text)[N]) {
+  return std::string(text, N - 1);
+}
 
 class Registry : public ::testing::Test {
  protected:
@@ -31,8 +34,8 @@ class Registry : public ::testing::Test {
 
   HKEY create(const char* path = kKeyPath, REGSAM access = KEY_ALL_ACCESS) {
     HKEY key = nullptr;
-    EXPECT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_CURRENT_USER, path, 0, nullptr,
-                                             REG_OPTION_NON_VOLATILE, access, nullptr, &key, nullptr));
+    EXPECT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_CURRENT_USER, path, 0, nullptr, REG_OPTION_NON_VOLATILE, access,
+                                             nullptr, &key, nullptr));
     return key;
   }
 
@@ -70,21 +73,20 @@ TEST_F(Registry, EveryTypeSurvivesTheFile) {
       {"Edition", REG_SZ, bytes("QB_Pro\0")},  // the usual terminated text
       // newlines, '=', quotes, backslashes, control bytes and UTF-8 inside a text
       {"Note", REG_SZ, bytes("a=b\nc\r\n\"q\" \\x41 \t\x01\x7f caf\xc3\xa9\0")},
-      {"Empty", REG_SZ, bytes("\0")},                   // empty text
+      {"Empty", REG_SZ, bytes("\0")},                           // empty text
       {"Unterminated", REG_SZ, std::string("abc")},             // REG_SZ without its zero
-      {"Zeros", REG_SZ, bytes("a\0b\0")},              // a zero inside the text
+      {"Zeros", REG_SZ, bytes("a\0b\0")},                       // a zero inside the text
       {"Count", REG_DWORD, dword},                              // high bit set
-      {"Blob", REG_BINARY, bytes("\x00\xff\x10")},     // bytes of every kind
+      {"Blob", REG_BINARY, bytes("\x00\xff\x10")},              // bytes of every kind
       {"NoBytes", REG_BINARY, std::string()},                   // empty binary
-      {"List", REG_MULTI_SZ, bytes("a\0b\0\0")},       // a type kept as given
-      {"Short", REG_DWORD, bytes("\x01")},             // a DWORD of odd size
-      {"", REG_SZ, bytes("default\0")},                // the key's default value
+      {"List", REG_MULTI_SZ, bytes("a\0b\0\0")},                // a type kept as given
+      {"Short", REG_DWORD, bytes("\x01")},                      // a DWORD of odd size
+      {"", REG_SZ, bytes("default\0")},                         // the key's default value
       {"name=with \"quote\"\n", REG_BINARY, std::string("x")},  // a name needing escapes
   };
   HKEY key = create();
   for (const auto& c : cases) {
-    ASSERT_EQ(ERROR_SUCCESS, RegSetValueExA(key, c.name, 0, c.type,
-                                            reinterpret_cast<const BYTE*>(c.data.data()),
+    ASSERT_EQ(ERROR_SUCCESS, RegSetValueExA(key, c.name, 0, c.type, reinterpret_cast<const BYTE*>(c.data.data()),
                                             static_cast<DWORD>(c.data.size())));
   }
   EXPECT_EQ(ERROR_SUCCESS, RegCloseKey(key));
@@ -103,21 +105,20 @@ TEST_F(Registry, EveryTypeSurvivesTheFile) {
 TEST_F(Registry, CreateMakesParentsAndNamesMatchWhateverTheCase) {
   HKEY key = nullptr;
   DWORD disposition = 0;
-  ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_CURRENT_USER, kKeyPath, 0, nullptr, 0,
-                                           KEY_ALL_ACCESS, nullptr, &key, &disposition));
+  ASSERT_EQ(ERROR_SUCCESS,
+            RegCreateKeyExA(HKEY_CURRENT_USER, kKeyPath, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, &disposition));
   EXPECT_EQ(REG_CREATED_NEW_KEY, disposition);
   ASSERT_EQ(ERROR_SUCCESS, set_sz(key, "Edition", "QBES"));
   RegCloseKey(key);
 
   HKEY parent = nullptr;
   ASSERT_EQ(ERROR_SUCCESS, open(parent, "Software\\Corvane"));
-  ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(parent, "QUARNEL", 0, nullptr, 0, KEY_ALL_ACCESS,
-                                           nullptr, &key, &disposition));
+  ASSERT_EQ(ERROR_SUCCESS,
+            RegCreateKeyExA(parent, "QUARNEL", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, &disposition));
   EXPECT_EQ(REG_OPENED_EXISTING_KEY, disposition);
   char text[16] = {};
   DWORD size = sizeof text;
-  EXPECT_EQ(ERROR_SUCCESS, RegQueryValueExA(key, "EDITION", nullptr, nullptr,
-                                            reinterpret_cast<BYTE*>(text), &size));
+  EXPECT_EQ(ERROR_SUCCESS, RegQueryValueExA(key, "EDITION", nullptr, nullptr, reinterpret_cast<BYTE*>(text), &size));
   EXPECT_STREQ("QBES", text);
   RegCloseKey(key);
   RegCloseKey(parent);
@@ -160,8 +161,8 @@ TEST_F(Registry, QueryReportsTheSizeWhenTheBufferIsMissingOrSmall) {
     SCOPED_TRACE(c.what);
     std::vector<BYTE> buffer(2048, 'x');
     DWORD size = c.given, type = 0;
-    EXPECT_EQ(c.status, RegQueryValueExA(key, "Edition", nullptr, &type,
-                                         c.with_buffer ? buffer.data() : nullptr, &size));
+    EXPECT_EQ(c.status,
+              RegQueryValueExA(key, "Edition", nullptr, &type, c.with_buffer ? buffer.data() : nullptr, &size));
     EXPECT_EQ(11u, size);
     EXPECT_EQ(static_cast<DWORD>(REG_SZ), type);
     if (c.status == ERROR_SUCCESS && c.with_buffer) {
@@ -190,8 +191,7 @@ TEST_F(Registry, HandlesAndRightsAreChecked) {
   ASSERT_EQ(ERROR_SUCCESS, open(reader, kKeyPath, KEY_READ));
   EXPECT_EQ(ERROR_ACCESS_DENIED, set_sz(reader, "Edition", "QBES"));
   EXPECT_EQ(ERROR_ACCESS_DENIED, RegDeleteValueA(reader, "Edition"));
-  EXPECT_EQ(ERROR_ACCESS_DENIED, RegCreateKeyExA(reader, "Sub", 0, nullptr, 0, KEY_ALL_ACCESS,
-                                                 nullptr, &sub, nullptr));
+  EXPECT_EQ(ERROR_ACCESS_DENIED, RegCreateKeyExA(reader, "Sub", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &sub, nullptr));
   ASSERT_EQ(ERROR_SUCCESS, open(writer, kKeyPath, KEY_WRITE));
   EXPECT_EQ(ERROR_ACCESS_DENIED, RegQueryValueExA(writer, "Edition", nullptr, nullptr, nullptr, &size));
   RegCloseKey(reader);
@@ -200,8 +200,8 @@ TEST_F(Registry, HandlesAndRightsAreChecked) {
 
   // The machine's hive is none of an ordinary user's business.
   EXPECT_EQ(ERROR_FILE_NOT_FOUND, RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software", 0, KEY_READ, &other));
-  EXPECT_EQ(ERROR_ACCESS_DENIED, RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software\\Corvane", 0, nullptr,
-                                                 0, KEY_ALL_ACCESS, nullptr, &other, nullptr));
+  EXPECT_EQ(ERROR_ACCESS_DENIED, RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software\\Corvane", 0, nullptr, 0, KEY_ALL_ACCESS,
+                                                 nullptr, &other, nullptr));
 }
 
 TEST_F(Registry, DeletedKeysAndValuesAreGone) {
@@ -229,12 +229,11 @@ TEST_F(Registry, BadPathsAreRefused) {
   const char* const paths[] = {"\\Software", "Software\\\\Corvane", "Software\\\\"};
   for (const char* path : paths) {
     SCOPED_TRACE(path);
-    EXPECT_EQ(ERROR_BAD_PATHNAME, RegCreateKeyExA(HKEY_CURRENT_USER, path, 0, nullptr, 0,
-                                                  KEY_ALL_ACCESS, nullptr, &key, nullptr));
+    EXPECT_EQ(ERROR_BAD_PATHNAME,
+              RegCreateKeyExA(HKEY_CURRENT_USER, path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr));
   }
-  EXPECT_EQ(ERROR_INVALID_PARAMETER,
-            RegCreateKeyExA(HKEY_CURRENT_USER, kKeyPath, 0, nullptr, REG_OPTION_VOLATILE,
-                            KEY_ALL_ACCESS, nullptr, &key, nullptr));
+  EXPECT_EQ(ERROR_INVALID_PARAMETER, RegCreateKeyExA(HKEY_CURRENT_USER, kKeyPath, 0, nullptr, REG_OPTION_VOLATILE,
+                                                     KEY_ALL_ACCESS, nullptr, &key, nullptr));
   EXPECT_FALSE(fs::exists(hive_path()));
   // Odd but legal names: '%', brackets, '=' and a line break.
   const char odd[] = "Software\\100% [x]=y\nz";
@@ -248,14 +247,13 @@ TEST_F(Registry, BadPathsAreRefused) {
 // A hive written by hand is read as a person would read it.
 TEST_F(Registry, HandWrittenFileIsRead) {
   fs::create_directories(env_.path(".config/registry"));
-  testenv::write_file(hive_path(),
-                      "; my settings\r\n"
-                      "[]\n"
-                      "\"Top\"=binary:74\n"
-                      "\r\n"
-                      "  [SOFTWARE\\Corvane\\Quarnel]  \r\n"
-                      "\"Edition\"=sz:\"QB_Premier\"\r\n"
-                      "\"InstallDate\"=sz:\"2024-01-31\"\n");
+  testenv::write_file(hive_path(), "; my settings\r\n"
+                                   "[]\n"
+                                   "\"Top\"=binary:74\n"
+                                   "\r\n"
+                                   "  [SOFTWARE\\Corvane\\Quarnel]  \r\n"
+                                   "\"Edition\"=sz:\"QB_Premier\"\r\n"
+                                   "\"InstallDate\"=sz:\"2024-01-31\"\n");
   DWORD type = 0;
   EXPECT_EQ(bytes("QB_Premier\0"), read_back("Edition", &type));
   EXPECT_EQ(bytes("2024-01-31\0"), read_back("InstallDate"));
@@ -264,24 +262,24 @@ TEST_F(Registry, HandWrittenFileIsRead) {
   RegCloseKey(key);
   char top[4] = {};
   DWORD size = sizeof top;
-  EXPECT_EQ(ERROR_SUCCESS, RegQueryValueExA(HKEY_CURRENT_USER, "Top", nullptr, &type,
-                                            reinterpret_cast<BYTE*>(top), &size));
+  EXPECT_EQ(ERROR_SUCCESS,
+            RegQueryValueExA(HKEY_CURRENT_USER, "Top", nullptr, &type, reinterpret_cast<BYTE*>(top), &size));
   EXPECT_EQ(1u, size);
   EXPECT_EQ('t', top[0]);
 }
 
 TEST_F(Registry, CorruptFileIsAnErrorAndLeftAlone) {
   const char* const texts[] = {
-      "[Software]\n\"a\"=qword:01\n",       // unknown form
-      "[Software]\n\"a\"=sz:\"\\q\"\n",     // unknown escape
-      "\"a\"=sz:\"b\"\n",                   // a value outside any key
-      "[Software]\n\"a=sz:\"b\n",           // unterminated name
-      "[Software]\n\"a\"=dword:2a\n",       // a DWORD needs 8 digits
-      "[Software]\n\"a\"=binary:0,12\n",    // odd hex digits
-      "[Software\\\\Corvane]\n",            // an empty key name
-      "[Software\n",                        // unclosed key line
-      "Software=1\n",                       // not a hive at all
-      "[Software]\n\"a\"=sz:\"b\"tail\n",   // text after the value
+      "[Software]\n\"a\"=qword:01\n",      // unknown form
+      "[Software]\n\"a\"=sz:\"\\q\"\n",    // unknown escape
+      "\"a\"=sz:\"b\"\n",                  // a value outside any key
+      "[Software]\n\"a=sz:\"b\n",          // unterminated name
+      "[Software]\n\"a\"=dword:2a\n",      // a DWORD needs 8 digits
+      "[Software]\n\"a\"=binary:0,12\n",   // odd hex digits
+      "[Software\\\\Corvane]\n",           // an empty key name
+      "[Software\n",                       // unclosed key line
+      "Software=1\n",                      // not a hive at all
+      "[Software]\n\"a\"=sz:\"b\"tail\n",  // text after the value
   };
   fs::create_directories(env_.path(".config/registry"));
   for (const char* text : texts) {
@@ -289,8 +287,8 @@ TEST_F(Registry, CorruptFileIsAnErrorAndLeftAlone) {
     testenv::write_file(hive_path(), text);
     HKEY key = nullptr;
     EXPECT_EQ(ERROR_BADDB, open(key, "Software", KEY_ALL_ACCESS));
-    EXPECT_EQ(ERROR_BADDB, RegCreateKeyExA(HKEY_CURRENT_USER, kKeyPath, 0, nullptr, 0,
-                                           KEY_ALL_ACCESS, nullptr, &key, nullptr));
+    EXPECT_EQ(ERROR_BADDB,
+              RegCreateKeyExA(HKEY_CURRENT_USER, kKeyPath, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr));
     EXPECT_EQ(ERROR_BADDB, set_sz(HKEY_CURRENT_USER, "Edition", "QBES"));
     EXPECT_EQ(text, testenv::read_file(hive_path()));
   }
@@ -317,8 +315,7 @@ TEST_F(Registry, FailedOrInterruptedWriteKeepsTheOldFile) {
     HKEY k = nullptr;
     if (RegOpenKeyExA(HKEY_CURRENT_USER, kKeyPath, 0, KEY_ALL_ACCESS, &k) != ERROR_SUCCESS) _exit(2);
     const std::string big(4096, 'x');
-    const LSTATUS status = RegSetValueExA(k, "Edition", 0, REG_SZ,
-                                          reinterpret_cast<const BYTE*>(big.c_str()), 4097);
+    const LSTATUS status = RegSetValueExA(k, "Edition", 0, REG_SZ, reinterpret_cast<const BYTE*>(big.c_str()), 4097);
     _exit(status == ERROR_SUCCESS ? 1 : 0);
   }
   int wstatus = 0;

@@ -34,9 +34,12 @@ TEST(ShellFolders, MapOntoTheXdgFolders) {
     SCOPED_TRACE(c.what);
     testenv::ScopedEnv env;
     env.set(c.variable, "");
-    if (!c.value) unsetenv(c.variable);
-    else if (*c.value) env.set(c.variable, env.path(c.value));
-    else env.set(c.variable, "relative/path");
+    if (!c.value)
+      unsetenv(c.variable);
+    else if (*c.value)
+      env.set(c.variable, env.path(c.value));
+    else
+      env.set(c.variable, "relative/path");
     fs::create_directories(env.path(c.expected));
     char path[MAX_PATH];
     EXPECT_EQ(S_OK, SHGetFolderPathA(nullptr, c.csidl, nullptr, SHGFP_TYPE_CURRENT, path));

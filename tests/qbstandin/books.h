@@ -32,8 +32,8 @@ class Books {
     r.id = "8000" + std::to_string(++items_) + "-1290000000";
     r.full_name = full_name;
     r.active = active;
-    r.ret = "<" + type + "Ret><ListID>" + r.id + "</ListID><FullName>" + full_name +
-            "</FullName><IsActive>" + (active ? "true" : "false") + "</IsActive>" + extra + "</" + type + "Ret>";
+    r.ret = "<" + type + "Ret><ListID>" + r.id + "</ListID><FullName>" + full_name + "</FullName><IsActive>" +
+            (active ? "true" : "false") + "</IsActive>" + extra + "</" + type + "Ret>";
     write(r);
     return r.id;
   }
@@ -55,8 +55,8 @@ class Books {
   /// Invoice, SalesReceipt or CreditMemo of one line.
   std::string sale(const std::string& date, const std::string& item, const std::string& quantity,
                    const std::string& type = "Invoice", bool pending = false) {
-    std::string body = "<" + type + "LineRet>" + ref("ItemRef", item) + "<Quantity>" + quantity + "</Quantity></" +
-                       type + "LineRet>";
+    std::string body =
+        "<" + type + "LineRet>" + ref("ItemRef", item) + "<Quantity>" + quantity + "</Quantity></" + type + "LineRet>";
     return txn(type, date, body, pending ? "<IsPending>true</IsPending>" : "", pending);
   }
 
@@ -73,8 +73,8 @@ class Books {
   /// A build of `quantity` assemblies taking the components' QuantityNeeded.
   std::string build(const std::string& date, const std::string& assembly, const std::string& quantity,
                     const std::vector<std::pair<std::string, std::string>>& components) {
-    std::string body = ref("ItemInventoryAssemblyRef", assembly) + "<QuantityToBuild>" + quantity +
-                       "</QuantityToBuild>";
+    std::string body =
+        ref("ItemInventoryAssemblyRef", assembly) + "<QuantityToBuild>" + quantity + "</QuantityToBuild>";
     for (const auto& [item, needed] : components) {
       body += "<ComponentItemLineRet>" + ref("ItemRef", item) + "<QuantityNeeded>" + needed +
               "</QuantityNeeded></ComponentItemLineRet>";

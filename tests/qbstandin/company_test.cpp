@@ -88,7 +88,7 @@ TEST_F(CompanyFileTest, SettingsAndRecordsSurviveReopening) {
   EXPECT_EQ("Case:Lid", file.find("80000002-1")->full_name);
   EXPECT_EQ("80000001-1", file.find_by_name("ItemInventory", "Bolt M4")->id);
   EXPECT_FALSE(file.find_by_name("ItemService", "Bolt M4"));  // type must match when given
-  EXPECT_FALSE(file.find_by_name("", "bolt m4"));              // names match exactly
+  EXPECT_FALSE(file.find_by_name("", "bolt m4"));             // names match exactly
   EXPECT_EQ((std::vector<std::string>{"80000001-1", "80000002-1"}), ids(file.all_records()));
 }
 
@@ -109,8 +109,8 @@ TEST_F(CompanyFileTest, RefusedFilesAreLeftUntouched) {
   const std::string foreign = env.path("foreign.db");
   sqlite3* db = nullptr;
   ASSERT_EQ(SQLITE_OK, sqlite3_open(foreign.c_str(), &db));
-  ASSERT_EQ(SQLITE_OK, sqlite3_exec(db, "CREATE TABLE notes(text); INSERT INTO notes VALUES('keep')", nullptr,
-                                    nullptr, nullptr));
+  ASSERT_EQ(SQLITE_OK,
+            sqlite3_exec(db, "CREATE TABLE notes(text); INSERT INTO notes VALUES('keep')", nullptr, nullptr, nullptr));
   sqlite3_close(db);
   for (const std::string& file : {empty, foreign}) {
     SCOPED_TRACE(file);
@@ -124,11 +124,11 @@ TEST_F(CompanyFileTest, HistoryRunsByDateThenEntryAndSkipsPending) {
   auto file = CompanyFile::create(path, Settings());
   add(*file, txn("Bill", "T1", "2024-01-05"));
   add(*file, txn("Invoice", "T2", "2024-01-03"));
-  add(*file, txn("Invoice", "T3", "2024-01-05"));             // same day as T1, entered later
-  add(*file, txn("Invoice", "T4", "2024-01-04", true));       // pending: moves no stock
+  add(*file, txn("Invoice", "T3", "2024-01-05"));        // same day as T1, entered later
+  add(*file, txn("Invoice", "T4", "2024-01-04", true));  // pending: moves no stock
   add(*file, txn("Bill", "T5", "2024-01-06"));
-  add(*file, txn("Bill", "T6", "2024-01-01"));                // backdated, entered last
-  add(*file, txn("Check", "T7", "2024-01-02"));               // a type not asked for
+  add(*file, txn("Bill", "T6", "2024-01-01"));   // backdated, entered last
+  add(*file, txn("Check", "T7", "2024-01-02"));  // a type not asked for
   add(*file, item("80000001-1", "Bolt"));
 
   const std::vector<std::string> kinds = {"Bill", "Invoice"};
@@ -136,7 +136,7 @@ TEST_F(CompanyFileTest, HistoryRunsByDateThenEntryAndSkipsPending) {
     const char* to;
     std::vector<std::string> expected;
   } const cases[] = {
-      {"", {"T6", "T2", "T1", "T3", "T5"}},     // open end: everything
+      {"", {"T6", "T2", "T1", "T3", "T5"}},      // open end: everything
       {"2024-01-05", {"T6", "T2", "T1", "T3"}},  // inclusive of its last day
       {"2024-01-04", {"T6", "T2"}},
       {"2023-12-31", {}},
@@ -145,7 +145,8 @@ TEST_F(CompanyFileTest, HistoryRunsByDateThenEntryAndSkipsPending) {
     SCOPED_TRACE(c.to);
     EXPECT_EQ(c.expected, ids(file->history(kinds, c.to)));
   }
-  EXPECT_EQ((std::vector<std::string>{"T2", "T3", "T4"}), ids(file->transactions("Invoice", "2024-01-03", "2024-01-05")));
+  EXPECT_EQ((std::vector<std::string>{"T2", "T3", "T4"}),
+            ids(file->transactions("Invoice", "2024-01-03", "2024-01-05")));
   EXPECT_EQ((std::vector<std::string>{"T3"}), ids(file->transactions("Invoice", "2024-01-05", "")));
   EXPECT_EQ((std::vector<std::string>{"T1", "T5", "T6"}), ids(file->records("Bill")));  // entry order
 }

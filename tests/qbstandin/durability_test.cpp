@@ -19,8 +19,8 @@ using namespace qbstandin;
 
 namespace {
 
-constexpr int kWrites = 100000;   // far more than the child gets through
-constexpr int kKillAfter = 300;   // reported commits before the kill
+constexpr int kWrites = 100000;  // far more than the child gets through
+constexpr int kKillAfter = 300;  // reported commits before the kill
 
 // One write in the shape of a request: a transaction record and a data
 // extension on it, in one Transaction.
@@ -31,8 +31,7 @@ void write_one(CompanyFile& file, int n) {
   r.id = "TXN-" + std::to_string(n);
   r.txn_date = "2024-01-01";
   r.memo = "adjustment " + std::to_string(n);
-  r.ret = "<InventoryAdjustmentRet><TxnID>" + r.id + "</TxnID><Memo>" + r.memo +
-          "</Memo></InventoryAdjustmentRet>";
+  r.ret = "<InventoryAdjustmentRet><TxnID>" + r.id + "</TxnID><Memo>" + r.memo + "</Memo></InventoryAdjustmentRet>";
   file.insert(r);
   file.set_data_ext_value({"{AB}", "Run", r.id, "STR255TYPE", std::to_string(n)});
   t.commit();
@@ -57,8 +56,7 @@ std::string integrity_check(const std::string& path) {
   std::string result;
   if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
     sqlite3_stmt* s = nullptr;
-    if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &s, nullptr) == SQLITE_OK &&
-        sqlite3_step(s) == SQLITE_ROW)
+    if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW)
       result = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
     sqlite3_finalize(s);
   }

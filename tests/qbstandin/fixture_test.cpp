@@ -69,10 +69,12 @@ TEST_F(Fixtures, RefusalsNameTheRecordAndFieldAndLeaveNoFile) {
     std::string fixture;
     std::string says;
   } const cases[] = {
-      {"<Company>" + item + "<InvoiceRet><TxnDate>2024-01-05</TxnDate><InvoiceLineRet><ItemRef><FullName>Hammer</FullName>"
-       "</ItemRef></InvoiceLineRet></InvoiceRet></Company>",
+      {"<Company>" + item +
+           "<InvoiceRet><TxnDate>2024-01-05</TxnDate><InvoiceLineRet><ItemRef><FullName>Hammer</FullName>"
+           "</ItemRef></InvoiceLineRet></InvoiceRet></Company>",
        "InvoiceRet #2: ItemRef \"Hammer\""},
-      {"<Company>" + item + "<BillRet><TxnDate>2024-02-30</TxnDate></BillRet></Company>", "BillRet #2: TxnDate \"2024-02-30\""},
+      {"<Company>" + item + "<BillRet><TxnDate>2024-02-30</TxnDate></BillRet></Company>",
+       "BillRet #2: TxnDate \"2024-02-30\""},
       {"<Company><CheckRet><RefNumber>7</RefNumber><TxnDate>05/01/2024</TxnDate></CheckRet></Company>",
        "CheckRet #1 (7): TxnDate"},
       {"<Company>" + item + "<WidgetRet><Name>x</Name></WidgetRet></Company>", "WidgetRet #2: unknown record type"},
@@ -83,8 +85,9 @@ TEST_F(Fixtures, RefusalsNameTheRecordAndFieldAndLeaveNoFile) {
       {"<Company><CompanyRet><DataExtRet><OwnerID>{1}</OwnerID><DataExtName>X</DataExtName><DataExtValue>v</DataExtValue>"
        "</DataExtRet></CompanyRet></Company>",
        "CompanyRet #1: DataExtRet \"X\""},
-      {"<Company>" + item + "<InvoiceRet><TxnDate>2024-01-05</TxnDate><InvoiceLineRet><Quantity>two</Quantity>"
-       "</InvoiceLineRet></InvoiceRet></Company>",
+      {"<Company>" + item +
+           "<InvoiceRet><TxnDate>2024-01-05</TxnDate><InvoiceLineRet><Quantity>two</Quantity>"
+           "</InvoiceLineRet></InvoiceRet></Company>",
        "InvoiceRet #2: Quantity \"two\""},
       {"<Company><StandIn><QuickBooksMode>Shared</QuickBooksMode></StandIn></Company>", "StandIn: QuickBooksMode"},
       {"<Company><StandIn><Fault request=\"2\" hresult=\"80040401\"/></StandIn></Company>", "StandIn Fault: hresult"},
@@ -103,8 +106,9 @@ TEST_F(Fixtures, RefusalsNameTheRecordAndFieldAndLeaveNoFile) {
       {"<Company>" + item + "<BillRet><TxnDate>2024-01-05</TxnDate><ExchangeRate>0</ExchangeRate></BillRet></Company>",
        "BillRet #2: ExchangeRate \"0\" is no exchange rate"},
       // a figure the books' sums could overflow on
-      {"<Company>" + item + "<BillRet><TxnDate>2024-01-05</TxnDate><ItemLineRet><ItemRef><FullName>Saw</FullName>"
-       "</ItemRef><Quantity>10000000000</Quantity></ItemLineRet></BillRet></Company>",
+      {"<Company>" + item +
+           "<BillRet><TxnDate>2024-01-05</TxnDate><ItemLineRet><ItemRef><FullName>Saw</FullName>"
+           "</ItemRef><Quantity>10000000000</Quantity></ItemLineRet></BillRet></Company>",
        "BillRet #2: Quantity \"10000000000\" is out of range"},
   };
   for (const auto& c : cases) {

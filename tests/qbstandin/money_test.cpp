@@ -11,24 +11,17 @@ TEST(StandInMoney, ParsesAmountsRoundingPastTheCent) {
     bool ok;
     int64_t cents;
   } const cases[] = {
-      {"-197.02", true, -19702},
-      {"27", true, 2700},
-      {"3.5", true, 350},
-      {".5", true, 50},
-      {"4.", true, 400},
-      {"+1.00", true, 100},
-      {" 12.30\n", true, 1230},   // schema decimals collapse white space
-      {"0.125", true, 13},        // half away from zero
-      {"-0.125", true, -13},      // ... on both sides of zero
-      {"0.1249", true, 12},       // only the first dropped digit decides
-      {"2.994999", true, 299},
-      {"", false, 0},
-      {"-", false, 0},
-      {".", false, 0},
-      {"1.2.3", false, 0},
-      {"1,000.00", false, 0},     // no grouping in qbXML
-      {"12a", false, 0},
-      {"99999999999999999999", false, 0},  // beyond 64 bits
+      {"-197.02", true, -19702}, {"27", true, 2700},
+      {"3.5", true, 350},        {".5", true, 50},
+      {"4.", true, 400},         {"+1.00", true, 100},
+      {" 12.30\n", true, 1230},  // schema decimals collapse white space
+      {"0.125", true, 13},       // half away from zero
+      {"-0.125", true, -13},     // ... on both sides of zero
+      {"0.1249", true, 12},      // only the first dropped digit decides
+      {"2.994999", true, 299},   {"", false, 0},
+      {"-", false, 0},           {".", false, 0},
+      {"1.2.3", false, 0},       {"1,000.00", false, 0},              // no grouping in qbXML
+      {"12a", false, 0},         {"99999999999999999999", false, 0},  // beyond 64 bits
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -46,12 +39,9 @@ TEST(StandInMoney, ParsesQuantitiesToFiveDecimals) {
     bool ok;
     int64_t units;
   } const cases[] = {
-      {"12", true, 1200000},
-      {"-2.5", true, -250000},
-      {"0.00001", true, 1},
-      {"0.000005", true, 1},   // rounded half away from zero
-      {"0.000004", true, 0},
-      {"abc", false, 0},
+      {"12", true, 1200000}, {"-2.5", true, -250000},
+      {"0.00001", true, 1},  {"0.000005", true, 1},  // rounded half away from zero
+      {"0.000004", true, 0}, {"abc", false, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);

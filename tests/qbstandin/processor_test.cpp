@@ -20,9 +20,8 @@ using namespace qbstandin;
 
 namespace {
 
-const char kHostQuery[] =
-    "<?xml version=\"1.0\"?><?qbxml version=\"2.0\"?><QBXML><QBXMLMsgsRq onError=\"stopOnError\">"
-    "<HostQueryRq></HostQueryRq></QBXMLMsgsRq></QBXML>";
+const char kHostQuery[] = "<?xml version=\"1.0\"?><?qbxml version=\"2.0\"?><QBXML><QBXMLMsgsRq onError=\"stopOnError\">"
+                          "<HostQueryRq></HostQueryRq></QBXMLMsgsRq></QBXML>";
 
 // One request processor object, made as a program makes it.
 class Processor {
@@ -42,7 +41,9 @@ class Processor {
   HRESULT open(const std::string& app_name = "Quarnel") {
     return p_->OpenConnection(com::Bstr("").get(), com::Bstr(app_name).get());
   }
-  HRESULT begin(const std::string& file, int mode) { return p_->BeginSession(com::Bstr(file).get(), mode, ticket.out()); }
+  HRESULT begin(const std::string& file, int mode) {
+    return p_->BeginSession(com::Bstr(file).get(), mode, ticket.out());
+  }
   HRESULT send(const std::string& document, std::string* reply = nullptr) {
     com::Bstr out;
     HRESULT hr = p_->ProcessRequest(ticket.get(), com::Bstr(document).get(), out.out());
@@ -87,7 +88,8 @@ TEST_F(RequestProcessorTest, CallsOutOfOrderFailWithTheirOwnResult) {
   EXPECT_EQ(static_cast<HRESULT>(0x8004040F), rp.begin(path, 0));
   EXPECT_EQ(static_cast<HRESULT>(0x8004040F), rp->CloseConnection());
   EXPECT_EQ(static_cast<HRESULT>(0x80040415), rp.open(""));
-  EXPECT_EQ("A call to the \"OpenConnection\" method must include the name of your application.", com::take_error_description());
+  EXPECT_EQ("A call to the \"OpenConnection\" method must include the name of your application.",
+            com::take_error_description());
 
   ASSERT_EQ(S_OK, rp.open());
   EXPECT_EQ("", com::take_error_description());  // success leaves no error object behind
@@ -213,7 +215,7 @@ TEST_F(RequestProcessorTest, FileTheUserMayOnlyReadIsRefusedAtBeginSession) {
     // in a folder where SQLite may keep its shared-memory file.
     const std::string dir = env.path("shared");
     ASSERT_EQ(0, ::mkdir(dir.c_str(), 0777));
-    ASSERT_EQ(0, ::chmod(dir.c_str(), 0777));  // past the umask
+    ASSERT_EQ(0, ::chmod(dir.c_str(), 0777));         // past the umask
     ASSERT_EQ(0, ::chmod(env.root().c_str(), 0755));  // the test's own folder, made 0700
     const std::string path = company("shared/theirs.qbw");
     ASSERT_EQ(0, ::chmod(path.c_str(), 0644));
@@ -274,10 +276,8 @@ TEST_F(RequestProcessorTest, NthRequestOfEachSessionFailsWithItsFault) {
       HRESULT hr;
       const char* description;
     } const expected[] = {
-        {S_OK, ""},
-        {static_cast<HRESULT>(0x80040401), "Could not access QuickBooks."},
-        {S_OK, ""},
-        {static_cast<HRESULT>(0x8004041C), "The disk holding the company file went away."},
+        {S_OK, ""}, {static_cast<HRESULT>(0x80040401), "Could not access QuickBooks."},
+        {S_OK, ""}, {static_cast<HRESULT>(0x8004041C), "The disk holding the company file went away."},
         {S_OK, ""},
     };
     for (int n = 0; n < 5; ++n) {
@@ -308,7 +308,7 @@ TEST_F(RequestProcessorTest, FaultsSetDuringASessionTakeEffectAtTheNextRequest) 
   third.request_number = 3;
   third.hresult = static_cast<int32_t>(0x80040401);
   CompanyFile(path).set_faults({third});
-  EXPECT_EQ(S_OK, rp.send(kHostQuery, &reply));  // request 2
+  EXPECT_EQ(S_OK, rp.send(kHostQuery, &reply));                              // request 2
   EXPECT_EQ(static_cast<HRESULT>(0x80040401), rp.send(kHostQuery, &reply));  // request 3
   EXPECT_EQ("Could not access QuickBooks.", com::take_error_description());
 

@@ -27,9 +27,8 @@ bool exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
 
 using testenv::replaced;
 
-const char kHostQuery[] =
-    "<?xml version=\"1.0\"?><?qbxml version=\"2.0\"?><QBXML><QBXMLMsgsRq onError=\"stopOnError\">"
-    "<HostQueryRq></HostQueryRq></QBXMLMsgsRq></QBXML>";
+const char kHostQuery[] = "<?xml version=\"1.0\"?><?qbxml version=\"2.0\"?><QBXML><QBXMLMsgsRq onError=\"stopOnError\">"
+                          "<HostQueryRq></HostQueryRq></QBXMLMsgsRq></QBXML>";
 
 }  // namespace
 
@@ -46,7 +45,7 @@ TEST(QbCompanyTool, FixtureBecomesACompanyThatDumpsAndValues) {
     for (std::size_t at = 0; (at = dump.out.find("<BillRet>", at)) != std::string::npos; ++at) ++n;
     return n;
   }());
-  EXPECT_NE(std::string::npos, dump.out.find("<TxnID>"));  // filled in
+  EXPECT_NE(std::string::npos, dump.out.find("<TxnID>"));               // filled in
   EXPECT_LT(dump.out.find("2024-03-01"), dump.out.find("2024-03-03"));  // entry order, not date order
   EXPECT_EQ(std::string::npos, dump.out.find("<InvoiceRet>"));
 
@@ -56,7 +55,7 @@ TEST(QbCompanyTool, FixtureBecomesACompanyThatDumpsAndValues) {
     const char* date;
     const char* expected;
   } const days[] = {
-      {"2024-02-29", "Bolt,0,0.00\n\"Nuts, Hex\",0,0.00\n"},   // before anything: zero, the name quoted
+      {"2024-02-29", "Bolt,0,0.00\n\"Nuts, Hex\",0,0.00\n"},  // before anything: zero, the name quoted
       {"2024-03-02", "Bolt,10,15.00\n\"Nuts, Hex\",3,6.00\n"},
       {"2024-03-03", "Bolt,20,33.00\n\"Nuts, Hex\",3,6.00\n"},  // the backdated bill counts on its own day
       {"2024-03-05", "Bolt,16,26.40\n\"Nuts, Hex\",3,6.00\n"},
@@ -96,14 +95,17 @@ TEST(QbCompanyTool, BadFixturesAreRefusedNamingWhatIsWrongAndWriteNoFile) {
     std::vector<std::string> named;  // what the message must mention
   } const cases[] = {
       {"unknown reference",
-       replaced(good, "<FullName>Bolt</FullName></ItemRef><Quantity>4", "<FullName>Washer</FullName></ItemRef><Quantity>4"),
+       replaced(good, "<FullName>Bolt</FullName></ItemRef><Quantity>4",
+                "<FullName>Washer</FullName></ItemRef><Quantity>4"),
        {"InvoiceRet", "ItemRef", "Washer"}},
       {"malformed date", replaced(good, "2024-03-05", "2024-13-05"), {"InvoiceRet", "TxnDate", "2024-13-05"}},
-      {"unknown record type", replaced(good, "<CustomerRet>", "<SpaceshipRet><Name>x</Name></SpaceshipRet><CustomerRet>"),
+      {"unknown record type",
+       replaced(good, "<CustomerRet>", "<SpaceshipRet><Name>x</Name></SpaceshipRet><CustomerRet>"),
        {"SpaceshipRet"}},
       {"not XML at all", "<Company><BillRet>", {"not well-formed"}},
       // bytes FF FE C3: no UTF-8, whatever a name may hold
-      {"not UTF-8", replaced(good, "<Company>", "<Company><CompanyRet><CompanyName>\xFF\xFE\xC3</CompanyName></CompanyRet>"),
+      {"not UTF-8",
+       replaced(good, "<Company>", "<Company><CompanyRet><CompanyName>\xFF\xFE\xC3</CompanyName></CompanyRet>"),
        {"UTF-8", "line"}},
   };
   int n = 0;
@@ -154,8 +156,10 @@ TEST(QbCompanyTool, SessionAnswersEachLineAndFaultsComeAndGo) {
   ToolRun listed = qbcompany(env, {"fault", file});
   EXPECT_NE(std::string::npos, listed.out.find("request=2 hresult=0x80040401"));
   EXPECT_NE(std::string::npos, listed.out.find("requestName=TxnDelRq statusCode=3170 statusMessage=busy"));
-  ToolRun faulty = qbcompany(env, {"session", "--mode", "any", file}, std::string(kHostQuery) + "\n" + kHostQuery + "\n");
-  EXPECT_NE(std::string::npos, faulty.out.find("--- end of reply ---\n--- error 0x80040401: Could not access QuickBooks. ---\n"))
+  ToolRun faulty =
+      qbcompany(env, {"session", "--mode", "any", file}, std::string(kHostQuery) + "\n" + kHostQuery + "\n");
+  EXPECT_NE(std::string::npos,
+            faulty.out.find("--- end of reply ---\n--- error 0x80040401: Could not access QuickBooks. ---\n"))
       << faulty.out;
 
   ASSERT_EQ(0, qbcompany(env, {"fault", file, "clear"}).exit_code);
@@ -179,9 +183,12 @@ TEST(QbCompanyTool, RefusalsGoToStandardErrorWithAFailingExit) {
       {"unknown command", {"frobnicate"}, "unknown command \"frobnicate\""},
       {"impossible date", {"valuation", file, "2024-02-30"}, "\"2024-02-30\" is no date"},
       {"unknown item type", {"valuation", file, "2024-03-05", "Service"}, "Inventory or Assembly"},
-      {"missing company file", {"dump", env.path("gone.qbw")}, "Could not open the specified QuickBooks company data file."},
+      {"missing company file",
+       {"dump", env.path("gone.qbw")},
+       "Could not open the specified QuickBooks company data file."},
       {"unknown mode", {"session", "--mode", "shared", file}, "single, multi or any"},
-      {"single-user session on a file open multi-user", {"session", shared},
+      {"single-user session on a file open multi-user",
+       {"session", shared},
        "--- error 0x80040410: The QuickBooks company data file is currently open in a mode other than the one "
        "specified by your application. ---"},
       {"fault without its hresult", {"fault", file, "request=2"}, "needs hresult="},

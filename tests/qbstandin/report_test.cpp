@@ -30,8 +30,8 @@ std::vector<std::string> rows_of(const xml::Element& rs) {
 class ValuationReport : public ::testing::Test {
  protected:
   void SetUp() override {
-    const std::string widget = books_.item(
-        "Widget", "ItemInventory", "<SalesDesc>Blue widget</SalesDesc><SalesPrice>5.00</SalesPrice>");
+    const std::string widget =
+        books_.item("Widget", "ItemInventory", "<SalesDesc>Blue widget</SalesDesc><SalesPrice>5.00</SalesPrice>");
     const std::string cabinets = books_.item("Cabinets");
     const std::string pulls = books_.item("Cabinets:Pulls", "ItemInventory", "<SalesPrice>4.00</SalesPrice>");
     books_.item("Old", "ItemInventory", "", /*active=*/false);
@@ -42,9 +42,8 @@ class ValuationReport : public ::testing::Test {
   }
 
   xml::Element ask(const std::string& body, const std::string& attributes = "") {
-    return general_summary_report(
-        *session_, xml::parse_element("<GeneralSummaryReportQueryRq" + attributes + ">" + body +
-                                      "</GeneralSummaryReportQueryRq>"));
+    return general_summary_report(*session_, xml::parse_element("<GeneralSummaryReportQueryRq" + attributes + ">" +
+                                                                body + "</GeneralSummaryReportQueryRq>"));
   }
 
   static std::string request(const std::string& day, const std::string& kind, const std::string& extra = "") {
@@ -113,8 +112,8 @@ TEST_F(ValuationReport, ReturnRowsDecidesWhichItemsShow) {
     const char* return_rows;
     size_t data_rows;
   } const cases[] = {
-      {"", 3},          // active items, and inactive ones holding stock
-      {"All", 4},       // the inactive "Old" too
+      {"", 3},     // active items, and inactive ones holding stock
+      {"All", 4},  // the inactive "Old" too
       {"NonZero", 3},
   };
   for (const auto& c : cases) {
@@ -170,8 +169,10 @@ TEST_F(ValuationReport, ElementsOutOfSchemaOrderAreAParseError) {
       {"an unknown element", type + "<Colour>Red</Colour>", 130},
       {"an unknown item type", type + "<ReportItemFilter><ItemTypeFilter>Gadgets</ItemTypeFilter></ReportItemFilter>",
        130},
-      {"dates swapped", type + "<ReportPeriod><ToReportDate>2011-01-03</ToReportDate><FromReportDate>2011-01-01"
-                               "</FromReportDate></ReportPeriod>", 130},
+      {"dates swapped",
+       type + "<ReportPeriod><ToReportDate>2011-01-03</ToReportDate><FromReportDate>2011-01-01"
+              "</FromReportDate></ReportPeriod>",
+       130},
       {"DisplayReport before 3.0", type + "<DisplayReport>false</DisplayReport>", 20},
       {"an attribute on a child", type + "<DisplayReport x=\"1\">false</DisplayReport>", 130},
   };

@@ -37,19 +37,21 @@ class ComSession : public ::testing::Test {
 
   Element send(const std::string& body) {
     com::Bstr out;
-    const std::string doc = "<?xml version=\"1.0\"?><?qbxml version=\"13.0\"?><QBXML><QBXMLMsgsRq onError=\"stopOnError\">" +
-                            body + "</QBXMLMsgsRq></QBXML>";
+    const std::string doc =
+        "<?xml version=\"1.0\"?><?qbxml version=\"13.0\"?><QBXML><QBXMLMsgsRq onError=\"stopOnError\">" + body +
+        "</QBXMLMsgsRq></QBXML>";
     EXPECT_EQ(S_OK, rp->ProcessRequest(ticket.get(), com::Bstr(doc).get(), out.out()));
     return qbstandin::xml::parse_document(out.text()).root.children.at(0).children.at(0);
   }
 
   // The value on hand of one item in the valuation summary of a day.
   std::string value_on(const std::string& day, const std::string& item) {
-    const Element rs = send(
-        "<GeneralSummaryReportQueryRq requestID=\"1688\"><GeneralSummaryReportType>InventoryValuationSummary"
-        "</GeneralSummaryReportType><DisplayReport>false</DisplayReport><ReportPeriod><FromReportDate>" + day +
-        "</FromReportDate><ToReportDate>" + day + "</ToReportDate></ReportPeriod><ReportItemFilter><ItemTypeFilter>"
-        "Inventory</ItemTypeFilter></ReportItemFilter></GeneralSummaryReportQueryRq>");
+    const Element rs =
+        send("<GeneralSummaryReportQueryRq requestID=\"1688\"><GeneralSummaryReportType>InventoryValuationSummary"
+             "</GeneralSummaryReportType><DisplayReport>false</DisplayReport><ReportPeriod><FromReportDate>" +
+             day + "</FromReportDate><ToReportDate>" + day +
+             "</ToReportDate></ReportPeriod><ReportItemFilter><ItemTypeFilter>"
+             "Inventory</ItemTypeFilter></ReportItemFilter></GeneralSummaryReportQueryRq>");
     const Element* report = rs.child("ReportRet");
     if (!report) return "no report";
     std::string col;
@@ -77,12 +79,12 @@ TEST_F(ComSession, NewValueMovesItsDayAndLaterDaysUntilDeleted) {
       {"2024-01-05", "90.00"}, {"2024-01-06", "85.00"}, {"2024-01-07", "85.00"}, {"2024-01-08", "77.00"}};
   for (const auto& [day, value] : before) EXPECT_EQ(value, value_on(day, "Hardware:Bolt")) << day;
 
-  const Element added = send(
-      "<InventoryAdjustmentAddRq requestID=\"1688\"><InventoryAdjustmentAdd>"
-      "<AccountRef><FullName>Cost of Goods Sold</FullName></AccountRef><TxnDate>2024-01-06</TxnDate>"
-      "<InventoryAdjustmentLineAdd><ItemRef><FullName>Hardware:Bolt</FullName></ItemRef>"
-      "<ValueAdjustment><NewValue>80.50</NewValue></ValueAdjustment></InventoryAdjustmentLineAdd>"
-      "</InventoryAdjustmentAdd></InventoryAdjustmentAddRq>");
+  const Element added =
+      send("<InventoryAdjustmentAddRq requestID=\"1688\"><InventoryAdjustmentAdd>"
+           "<AccountRef><FullName>Cost of Goods Sold</FullName></AccountRef><TxnDate>2024-01-06</TxnDate>"
+           "<InventoryAdjustmentLineAdd><ItemRef><FullName>Hardware:Bolt</FullName></ItemRef>"
+           "<ValueAdjustment><NewValue>80.50</NewValue></ValueAdjustment></InventoryAdjustmentLineAdd>"
+           "</InventoryAdjustmentAdd></InventoryAdjustmentAddRq>");
   ASSERT_EQ("0", *added.attribute("statusCode"));
   // The build's 8 of 85 now cost 80.50 * 8 / 85 = 7.576..., rounded to 7.58.
   const std::map<std::string, std::string> after = {

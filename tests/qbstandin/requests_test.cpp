@@ -90,8 +90,10 @@ TEST_F(SmallCompany, LinesComeBackOnlyWhenAskedFor) {
     bool lines;
   } const cases[] = {
       {"<InvoiceQueryRq></InvoiceQueryRq>", "InvoiceRet", "InvoiceLineRet", false},
-      {"<InvoiceQueryRq><IncludeLineItems>false</IncludeLineItems></InvoiceQueryRq>", "InvoiceRet", "InvoiceLineRet", false},
-      {"<InvoiceQueryRq><IncludeLineItems>true</IncludeLineItems></InvoiceQueryRq>", "InvoiceRet", "InvoiceLineRet", true},
+      {"<InvoiceQueryRq><IncludeLineItems>false</IncludeLineItems></InvoiceQueryRq>", "InvoiceRet", "InvoiceLineRet",
+       false},
+      {"<InvoiceQueryRq><IncludeLineItems>true</IncludeLineItems></InvoiceQueryRq>", "InvoiceRet", "InvoiceLineRet",
+       true},
       {"<BillQueryRq><IncludeLineItems>true</IncludeLineItems></BillQueryRq>", "BillRet", "ItemLineRet", true},
       // builds answer to their own switch only
       {"<BuildAssemblyQueryRq></BuildAssemblyQueryRq>", "BuildAssemblyRet", "ComponentItemLineRet", false},
@@ -147,9 +149,9 @@ TEST_F(SmallCompany, ListQueriesReturnActiveRecordsUnlessAsked) {
     const Element rs = company.send(std::string("<ItemInventoryQueryRq>") + c.filter + "</ItemInventoryQueryRq>");
     EXPECT_EQ(c.names, texts(rs, "ItemInventoryRet", "FullName"));
   }
-  const Element accounts = company.send(
-      "<AccountQueryRq><AccountType>Bank</AccountType><AccountType>CostOfGoodsSold</AccountType>"
-      "<AccountType>OtherCurrentAsset</AccountType></AccountQueryRq>");
+  const Element accounts =
+      company.send("<AccountQueryRq><AccountType>Bank</AccountType><AccountType>CostOfGoodsSold</AccountType>"
+                   "<AccountType>OtherCurrentAsset</AccountType></AccountQueryRq>");
   EXPECT_EQ((std::vector<std::string>{"Inventory Asset", "Cost of Goods Sold"}),
             texts(accounts, "AccountRet", "FullName"));  // the bank account is inactive
 }
@@ -159,7 +161,8 @@ TEST_F(SmallCompany, CompanyRecordCarriesOnlyTheNamedOwnersExtensions) {
   ASSERT_EQ("0", attr(none, "statusCode"));
   EXPECT_EQ(nullptr, none.child("CompanyRet")->child("DataExtRet"));
   // Asked in lower case, answered in upper case.
-  const Element rs = company.send("<CompanyQueryRq><OwnerID>{04c1726a-9530-49e2-927f-91f5477ce3d0}</OwnerID></CompanyQueryRq>");
+  const Element rs =
+      company.send("<CompanyQueryRq><OwnerID>{04c1726a-9530-49e2-927f-91f5477ce3d0}</OwnerID></CompanyQueryRq>");
   const Element& ret = *rs.child("CompanyRet");
   EXPECT_EQ("Small Co", ret.child_text("CompanyName"));
   const std::vector<const Element*> exts = ret.children_named("DataExtRet");
@@ -175,8 +178,10 @@ TEST_F(SmallCompany, CompanyValuesAreAddedOnceThenModified) {
   const std::string owner = "{04C1726A-9530-49E2-927F-91F5477CE3D0}";
   const auto write = [&](const char* op, const char* name, const char* value) {
     return company.send(std::string("<DataExt") + op + "Rq requestID=\"1688\"><DataExt" + op + "><OwnerID>" + owner +
-                        "</OwnerID><DataExtName>" + name + "</DataExtName><OtherDataExtType>Company</OtherDataExtType>"
-                        "<DataExtValue>" + value + "</DataExtValue></DataExt" + op + "></DataExt" + op + "Rq>");
+                        "</OwnerID><DataExtName>" + name +
+                        "</DataExtName><OtherDataExtType>Company</OtherDataExtType>"
+                        "<DataExtValue>" +
+                        value + "</DataExtValue></DataExt" + op + "></DataExt" + op + "Rq>");
   };
   EXPECT_EQ("3180", attr(write("Add", "StartDate", "x"), "statusCode"));  // it has a value already
   EXPECT_EQ("3120", attr(write("Mod", "NoSuchName", "x"), "statusCode"));
@@ -209,21 +214,24 @@ TEST_F(SmallCompany, DefinitionsAreQueriedAddedAndDeleted) {
 // as a run posts them.
 TEST_F(SmallCompany, NewValueIsRecordedAsTheDifferenceAndMacroLinksTheExtension) {
   const std::string owner = "{04C1726A-9530-49E2-927F-91F5477CE3D0}";
-  ASSERT_EQ("0", attr(company.send("<DataExtDefAddRq><DataExtDefAdd><OwnerID>" + owner +
-                                   "</OwnerID><DataExtName>RunTag</DataExtName><DataExtType>STR255TYPE</DataExtType>"
-                                   "<AssignToObject>InventoryAdjustment</AssignToObject></DataExtDefAdd></DataExtDefAddRq>"),
-                      "statusCode"));
+  ASSERT_EQ("0",
+            attr(company.send("<DataExtDefAddRq><DataExtDefAdd><OwnerID>" + owner +
+                              "</OwnerID><DataExtName>RunTag</DataExtName><DataExtType>STR255TYPE</DataExtType>"
+                              "<AssignToObject>InventoryAdjustment</AssignToObject></DataExtDefAdd></DataExtDefAddRq>"),
+                 "statusCode"));
   // Bolt on 2024-01-06: 100 bought at 1.00, 15 sold: 85 worth 85.00.
-  const std::string text = company.send_text(
-      "<InventoryAdjustmentAddRq requestID=\"1688\"><InventoryAdjustmentAdd defMacro=\"TxnID:0\">"
-      "<AccountRef><FullName>Cost of Goods Sold</FullName></AccountRef><TxnDate>2024-01-06</TxnDate>"
-      "<ClassRef><FullName>Retail</FullName></ClassRef><Memo>value fix</Memo>"
-      "<InventoryAdjustmentLineAdd><ItemRef><FullName>Hardware:Bolt</FullName></ItemRef>"
-      "<ValueAdjustment><NewValue>80.50</NewValue></ValueAdjustment></InventoryAdjustmentLineAdd>"
-      "</InventoryAdjustmentAdd></InventoryAdjustmentAddRq>"
-      "<DataExtAddRq requestID=\"8888\"><DataExtAdd><OwnerID>" + owner + "</OwnerID><DataExtName>RunTag</DataExtName>"
-      "<TxnDataExtType>InventoryAdjustment</TxnDataExtType><TxnID useMacro=\"TxnID:0\"/>"
-      "<DataExtValue>run 1</DataExtValue></DataExtAdd></DataExtAddRq>");
+  const std::string text =
+      company.send_text("<InventoryAdjustmentAddRq requestID=\"1688\"><InventoryAdjustmentAdd defMacro=\"TxnID:0\">"
+                        "<AccountRef><FullName>Cost of Goods Sold</FullName></AccountRef><TxnDate>2024-01-06</TxnDate>"
+                        "<ClassRef><FullName>Retail</FullName></ClassRef><Memo>value fix</Memo>"
+                        "<InventoryAdjustmentLineAdd><ItemRef><FullName>Hardware:Bolt</FullName></ItemRef>"
+                        "<ValueAdjustment><NewValue>80.50</NewValue></ValueAdjustment></InventoryAdjustmentLineAdd>"
+                        "</InventoryAdjustmentAdd></InventoryAdjustmentAddRq>"
+                        "<DataExtAddRq requestID=\"8888\"><DataExtAdd><OwnerID>" +
+                        owner +
+                        "</OwnerID><DataExtName>RunTag</DataExtName>"
+                        "<TxnDataExtType>InventoryAdjustment</TxnDataExtType><TxnID useMacro=\"TxnID:0\"/>"
+                        "<DataExtValue>run 1</DataExtValue></DataExtAdd></DataExtAddRq>");
   const qbstandin::xml::Document doc = qbstandin::xml::parse_document(text);
   const Element& replies = doc.root.children[0];
   ASSERT_EQ(2u, replies.children.size()) << text;
@@ -248,13 +256,14 @@ TEST_F(SmallCompany, NewValueIsRecordedAsTheDifferenceAndMacroLinksTheExtension)
                                      "</OwnerID></InventoryAdjustmentQueryRq>");
   EXPECT_EQ("run 1", found.child("InventoryAdjustmentRet")->child("DataExtRet")->child_text("DataExtValue"));
   // The macro lives for the session, not only for its document.
-  EXPECT_EQ("3180", attr(company.send("<DataExtAddRq><DataExtAdd><OwnerID>" + owner + "</OwnerID><DataExtName>RunTag"
+  EXPECT_EQ("3180", attr(company.send("<DataExtAddRq><DataExtAdd><OwnerID>" + owner +
+                                      "</OwnerID><DataExtName>RunTag"
                                       "</DataExtName><TxnDataExtType>InventoryAdjustment</TxnDataExtType>"
                                       "<TxnID useMacro=\"TxnID:0\"/><DataExtValue>again</DataExtValue></DataExtAdd>"
                                       "</DataExtAddRq>"),
                          "statusCode"));
-  const Element gone = company.send("<TxnDelRq><TxnDelType>InventoryAdjustment</TxnDelType><TxnID>" + txn_id +
-                                    "</TxnID></TxnDelRq>");
+  const Element gone =
+      company.send("<TxnDelRq><TxnDelType>InventoryAdjustment</TxnDelType><TxnID>" + txn_id + "</TxnID></TxnDelRq>");
   EXPECT_EQ("0", attr(gone, "statusCode"));
   EXPECT_EQ(txn_id, gone.child_text("TxnID"));
   EXPECT_EQ(8500, books.position(bolt, "2024-01-06").value.cents);
@@ -265,9 +274,11 @@ TEST_F(SmallCompany, NewValueIsRecordedAsTheDifferenceAndMacroLinksTheExtension)
 TEST_F(SmallCompany, QuantityLineReportsTheValueTheBooksGiveIt) {
   const auto adjust = [&](const std::string& date, const std::string& change) {
     return company.send("<InventoryAdjustmentAddRq><InventoryAdjustmentAdd><AccountRef><FullName>Cost of Goods Sold"
-                        "</FullName></AccountRef><TxnDate>" + date + "</TxnDate><InventoryAdjustmentLineAdd>"
-                        "<ItemRef><FullName>Hardware:Bolt</FullName></ItemRef>" + change +
-                        "</InventoryAdjustmentLineAdd></InventoryAdjustmentAdd></InventoryAdjustmentAddRq>");
+                        "</FullName></AccountRef><TxnDate>" +
+                        date +
+                        "</TxnDate><InventoryAdjustmentLineAdd>"
+                        "<ItemRef><FullName>Hardware:Bolt</FullName></ItemRef>" +
+                        change + "</InventoryAdjustmentLineAdd></InventoryAdjustmentAdd></InventoryAdjustmentAddRq>");
   };
   // Bolt on 2024-01-06: 85 on hand worth 85.00; 5 written off take 5.00.
   const Element added = adjust("2024-01-06", "<QuantityAdjustment><QuantityDifference>-5</QuantityDifference>"
@@ -281,22 +292,25 @@ TEST_F(SmallCompany, QuantityLineReportsTheValueTheBooksGiveIt) {
 
   // Revalued to 99.00 at the end of 2024-01-05 (90 on hand): the sale of 5 on
   // the 6th takes 5.50, leaving 85 worth 93.50, and the write-off 5.50 of it.
-  ASSERT_EQ("0", attr(adjust("2024-01-05", "<ValueAdjustment><NewValue>99.00</NewValue></ValueAdjustment>"),
-                      "statusCode"));
+  ASSERT_EQ("0",
+            attr(adjust("2024-01-05", "<ValueAdjustment><NewValue>99.00</NewValue></ValueAdjustment>"), "statusCode"));
   const Element found = company.send("<InventoryAdjustmentQueryRq><TxnID>" + txn_id +
                                      "</TxnID><IncludeLineItems>true</IncludeLineItems></InventoryAdjustmentQueryRq>");
   ASSERT_EQ("0", attr(found, "statusCode"));
-  EXPECT_EQ("-5.50", found.child("InventoryAdjustmentRet")->child("InventoryAdjustmentLineRet")->child_text("ValueDifference"));
+  EXPECT_EQ("-5.50",
+            found.child("InventoryAdjustmentRet")->child("InventoryAdjustmentLineRet")->child_text("ValueDifference"));
 }
 
 TEST(StandInRequests, PagesOf500500And200WithRemainingCounts) {
-  std::string fixture = "<Company><AccountRet><Name>Inventory Asset</Name><AccountType>OtherCurrentAsset</AccountType></AccountRet>";
+  std::string fixture =
+      "<Company><AccountRet><Name>Inventory Asset</Name><AccountType>OtherCurrentAsset</AccountType></AccountRet>";
   for (int i = 0; i < 1200; ++i)
     fixture += "<ItemInventoryRet><Name>Item " + std::to_string(i) + "</Name></ItemInventoryRet>";
   fixture += "</Company>";
   TempCompany company(fixture);
   const std::string body = "<MaxReturned>500</MaxReturned><ActiveStatus>ActiveOnly</ActiveStatus>";
-  Element rs = company.send("<ItemInventoryQueryRq requestID=\"1688\" iterator=\"Start\">" + body + "</ItemInventoryQueryRq>");
+  Element rs =
+      company.send("<ItemInventoryQueryRq requestID=\"1688\" iterator=\"Start\">" + body + "</ItemInventoryQueryRq>");
   const std::string id = attr(rs, "iteratorID");
   ASSERT_EQ(38u, id.size());
   EXPECT_EQ('{', id.front());
@@ -328,7 +342,9 @@ TEST(StandInRequests, PagesOf500500And200WithRemainingCounts) {
 std::string adjustment(const std::string& value) {
   return "<InventoryAdjustmentAddRq><InventoryAdjustmentAdd><AccountRef><FullName>Cost of Goods Sold</FullName>"
          "</AccountRef><TxnDate>2024-01-06</TxnDate><InventoryAdjustmentLineAdd><ItemRef><FullName>Hardware:Bolt"
-         "</FullName></ItemRef><ValueAdjustment>" + value + "</ValueAdjustment></InventoryAdjustmentLineAdd>"
+         "</FullName></ItemRef><ValueAdjustment>" +
+         value +
+         "</ValueAdjustment></InventoryAdjustmentLineAdd>"
          "</InventoryAdjustmentAdd></InventoryAdjustmentAddRq>";
 }
 
@@ -408,8 +424,8 @@ TEST_F(SmallCompany, InvalidDocumentsFailTheWholeCall) {
   }
   EXPECT_TRUE(company.session().file->records("InventoryAdjustment").empty());  // nothing ran
   try {
-    qbstandin::process_request_document(company.session(),
-                                        v13 + "<QBXML><QBXMLMsgsRq onError=\"rollbackOnError\"><HostQueryRq></HostQueryRq>" + end);
+    qbstandin::process_request_document(
+        company.session(), v13 + "<QBXML><QBXMLMsgsRq onError=\"rollbackOnError\"><HostQueryRq></HostQueryRq>" + end);
     ADD_FAILURE() << "answered";
   } catch (const qbstandin::StandInError& e) {
     EXPECT_EQ(static_cast<int32_t>(0x80040413), e.hresult());
@@ -461,9 +477,8 @@ TEST_F(SmallCompany, LargestValidValuesAreAnswered) {
 }
 
 TEST_F(SmallCompany, StopOnErrorSkipsTheRestContinueOnErrorDoesNot) {
-  const std::string body =
-      "<TxnDelRq requestID=\"1\"><TxnDelType>Invoice</TxnDelType><TxnID>NONE-1</TxnID></TxnDelRq>"
-      "<ClassQueryRq requestID=\"2\"></ClassQueryRq>";
+  const std::string body = "<TxnDelRq requestID=\"1\"><TxnDelType>Invoice</TxnDelType><TxnID>NONE-1</TxnID></TxnDelRq>"
+                           "<ClassQueryRq requestID=\"2\"></ClassQueryRq>";
   for (const char* mode : {"stopOnError", "continueOnError"}) {
     SCOPED_TRACE(mode);
     const auto doc = qbstandin::xml::parse_document(company.send_text(body, "13.0", mode));

@@ -26,9 +26,9 @@ class TempCompany {
   /// The reply text to a document holding `body` as its only message set's content.
   std::string send_text(const std::string& body, const std::string& version = "13.0",
                         const std::string& on_error = "stopOnError") {
-    return qbstandin::process_request_document(
-        *session_, "<?xml version=\"1.0\"?><?qbxml version=\"" + version + "\"?><QBXML><QBXMLMsgsRq onError=\"" +
-                       on_error + "\">" + body + "</QBXMLMsgsRq></QBXML>");
+    return qbstandin::process_request_document(*session_, "<?xml version=\"1.0\"?><?qbxml version=\"" + version +
+                                                              "\"?><QBXML><QBXMLMsgsRq onError=\"" + on_error + "\">" +
+                                                              body + "</QBXMLMsgsRq></QBXML>");
   }
   /// The first reply element (XxxRs) of that document.
   qbstandin::xml::Element send(const std::string& body, const std::string& version = "13.0") {

@@ -34,11 +34,11 @@ TEST(StandInValuation, AverageCostThroughPurchasesSalesReturnsAndAdjustments) {
   const std::string widget = b.item("Widget");
   b.purchase("2011-01-01", widget, "10", "25.00");
   b.purchase("2011-01-02", {{widget, "5", "20.00"}}, "ItemReceipt");
-  b.sale("2011-01-03", widget, "4");                     // avg 45/15 = 3.00, cost 12.00
-  b.sale("2011-01-04", widget, "1", "CreditMemo");       // back at avg 33/11 = 3.00
-  b.adjustment("2011-01-05", widget, "-2", "");          // at avg 36/12 = 3.00: -6.00
-  b.adjustment("2011-01-06", widget, "0", "5.00");       // value only
-  b.sale("2011-01-07", widget, "3", "SalesReceipt");     // avg 35/10 = 3.50, cost 10.50
+  b.sale("2011-01-03", widget, "4");                  // avg 45/15 = 3.00, cost 12.00
+  b.sale("2011-01-04", widget, "1", "CreditMemo");    // back at avg 33/11 = 3.00
+  b.adjustment("2011-01-05", widget, "-2", "");       // at avg 36/12 = 3.00: -6.00
+  b.adjustment("2011-01-06", widget, "0", "5.00");    // value only
+  b.sale("2011-01-07", widget, "3", "SalesReceipt");  // avg 35/10 = 3.50, cost 10.50
   b.purchase("2011-01-08", {{widget, "2", "7.00"}}, "Check");
   Valuation v(b.file());
   expect_books(v, widget,
@@ -79,7 +79,7 @@ TEST(StandInValuation, BuildTakesComponentsAtAverageAndAddsTheirSum) {
   const std::string gadget = b.item("Gadget", "ItemInventoryAssembly");
   b.purchase("2011-03-01", {{bolt, "10", "10.00"}, {nut, "3", "10.00"}});
   b.build("2011-03-02", gadget, "2", {{bolt, "4"}, {nut, "1"}});  // 4 * 1.00 + 10.00 / 3 -> 3.33
-  b.sale("2011-03-03", gadget, "1");                                 // 7.33 / 2 = 3.665 -> 3.67
+  b.sale("2011-03-03", gadget, "1");                              // 7.33 / 2 = 3.665 -> 3.67
   Valuation v(b.file());
   expect_books(v, bolt, {{"2011-03-02", "6", "6.00"}});
   expect_books(v, nut, {{"2011-03-02", "2", "6.67"}});
@@ -106,8 +106,8 @@ TEST(StandInValuation, SameDayTransactionsGoInEntryOrder) {
   Books b;
   const std::string widget = b.item("Widget");
   b.purchase("2011-01-01", widget, "10", "10.00");
-  b.sale("2011-01-02", widget, "5");                  // entered first: at 1.00, cost 5.00
-  b.purchase("2011-01-02", widget, "5", "20.00");     // then 5 for 20.00
+  b.sale("2011-01-02", widget, "5");               // entered first: at 1.00, cost 5.00
+  b.purchase("2011-01-02", widget, "5", "20.00");  // then 5 for 20.00
   Valuation v(b.file());
   // 10.00 - 5.00 + 20.00; the other order would give 30.00 - 5 * 2.00 = 20.00.
   expect_books(v, widget, {{"2011-01-02", "10", "25.00"}});
@@ -117,8 +117,8 @@ TEST(StandInValuation, SaleBeyondStockGoesAtTheLastAverage) {
   Books b;
   const std::string widget = b.item("Widget");
   b.purchase("2011-01-01", widget, "2", "6.00");
-  b.sale("2011-01-02", widget, "5");               // 5 * 3.00 = 15.00 although only 2 are there
-  b.sale("2011-01-03", widget, "1");               // still the last average: 3.00
+  b.sale("2011-01-02", widget, "5");  // 5 * 3.00 = 15.00 although only 2 are there
+  b.sale("2011-01-03", widget, "1");  // still the last average: 3.00
   // 4.00 each: fills the 4 short (16.00 against the 12.00 they were sold at),
   // 2 left at 4.00.
   b.purchase("2011-01-04", widget, "6", "24.00");
@@ -271,12 +271,16 @@ TEST(StandInValuation, ForeignPurchasesAreBookedAtTheirHomeCurrencyValue) {
   // adjustments are in the home currency already.
   const std::string history =
       "<BillRet><TxnDate>2024-05-01</TxnDate><ExchangeRate>1.25</ExchangeRate>" +
-      widget_line("10", "<Amount>100.00</Amount>") + "</BillRet>"  // 125.00
+      widget_line("10", "<Amount>100.00</Amount>") +
+      "</BillRet>"  // 125.00
       "<ItemReceiptRet><TxnDate>2024-05-02</TxnDate><ExchangeRate>0.7634</ExchangeRate>" +
-      widget_line("3", "<Cost>3.333</Cost>") + "</ItemReceiptRet>"  // 10.00 (9.999) x 0.7634 = 7.634 -> 7.63
+      widget_line("3", "<Cost>3.333</Cost>") +
+      "</ItemReceiptRet>"  // 10.00 (9.999) x 0.7634 = 7.634 -> 7.63
       "<CheckRet><TxnDate>2024-05-03</TxnDate><ExchangeRate>1.005</ExchangeRate><ItemGroupLineRet>" +
-      widget_line("1", "<Amount>33.33</Amount>") + "</ItemGroupLineRet></CheckRet>"  // 33.49665 -> 33.50
-      "<BillRet><TxnDate>2024-05-04</TxnDate>" + widget_line("2", "<Amount>10.00</Amount>") +
+      widget_line("1", "<Amount>33.33</Amount>") +
+      "</ItemGroupLineRet></CheckRet>"  // 33.49665 -> 33.50
+      "<BillRet><TxnDate>2024-05-04</TxnDate>" +
+      widget_line("2", "<Amount>10.00</Amount>") +
       "</BillRet>"  // a home-currency vendor: no rate
       "<InvoiceRet><TxnDate>2024-05-05</TxnDate><InvoiceLineRet><ItemRef><FullName>Widget</FullName></ItemRef>"
       "<Quantity>4</Quantity><Amount>400.00</Amount></InvoiceLineRet></InvoiceRet>"
@@ -315,34 +319,33 @@ TEST(StandInValuation, BuildAddsItsComponentsWithoutBooksAtTheirPurchaseCost) {
   // their average.
   testenv::ScopedEnv env;
   auto file = company(
-      env,
-      "<ItemNonInventoryRet><Name>Label</Name><SalesOrPurchase><Price>0.125</Price></SalesOrPurchase>"
-      "</ItemNonInventoryRet>"
-      "<ItemServiceRet><Name>Assembly Labour</Name><SalesAndPurchase><SalesPrice>40.00</SalesPrice>"
-      "<PurchaseCost>12.50</PurchaseCost></SalesAndPurchase></ItemServiceRet>"
-      "<ItemOtherChargeRet><Name>Crate</Name><SalesOrPurchase><Price>1.10</Price></SalesOrPurchase>"
-      "</ItemOtherChargeRet>"
-      "<ItemOtherChargeRet><Name>Markup</Name><SalesOrPurchase><PricePercent>10</PricePercent></SalesOrPurchase>"
-      "</ItemOtherChargeRet>"
-      "<ItemInventoryAssemblyRet><Name>Kit</Name></ItemInventoryAssemblyRet>"
-      "<BillRet><TxnDate>2024-03-01</TxnDate>" +
-          widget_line("3", "<Amount>10.00</Amount>") +
-          "</BillRet>"
-          "<BuildAssemblyRet><ItemInventoryAssemblyRef><FullName>Kit</FullName></ItemInventoryAssemblyRef>"
-          "<TxnDate>2024-03-02</TxnDate><IsPending>false</IsPending><QuantityToBuild>2</QuantityToBuild>"
-          "<ComponentItemLineRet><ItemRef><FullName>Widget</FullName></ItemRef><QuantityNeeded>2</QuantityNeeded>"
-          "</ComponentItemLineRet>"  // 2 x 10.00 / 3 -> 6.67
-          "<ComponentItemLineRet><ItemRef><FullName>Label</FullName></ItemRef><QuantityNeeded>3</QuantityNeeded>"
-          "</ComponentItemLineRet>"  // 0.375 -> 0.38
-          "<ComponentItemLineRet><ItemRef><FullName>Assembly Labour</FullName></ItemRef>"
-          "<QuantityNeeded>0.5</QuantityNeeded></ComponentItemLineRet>"  // 6.25
-          "<ComponentItemLineRet><ItemRef><FullName>Crate</FullName></ItemRef><QuantityNeeded>2</QuantityNeeded>"
-          "</ComponentItemLineRet>"  // 2.20
-          "<ComponentItemLineRet><ItemRef><FullName>Markup</FullName></ItemRef><QuantityNeeded>1</QuantityNeeded>"
-          "</ComponentItemLineRet>"  // a percentage is no cost
-          "</BuildAssemblyRet>"
-          "<InvoiceRet><TxnDate>2024-03-03</TxnDate><InvoiceLineRet><ItemRef><FullName>Kit</FullName></ItemRef>"
-          "<Quantity>1</Quantity></InvoiceLineRet></InvoiceRet>");
+      env, "<ItemNonInventoryRet><Name>Label</Name><SalesOrPurchase><Price>0.125</Price></SalesOrPurchase>"
+           "</ItemNonInventoryRet>"
+           "<ItemServiceRet><Name>Assembly Labour</Name><SalesAndPurchase><SalesPrice>40.00</SalesPrice>"
+           "<PurchaseCost>12.50</PurchaseCost></SalesAndPurchase></ItemServiceRet>"
+           "<ItemOtherChargeRet><Name>Crate</Name><SalesOrPurchase><Price>1.10</Price></SalesOrPurchase>"
+           "</ItemOtherChargeRet>"
+           "<ItemOtherChargeRet><Name>Markup</Name><SalesOrPurchase><PricePercent>10</PricePercent></SalesOrPurchase>"
+           "</ItemOtherChargeRet>"
+           "<ItemInventoryAssemblyRet><Name>Kit</Name></ItemInventoryAssemblyRet>"
+           "<BillRet><TxnDate>2024-03-01</TxnDate>" +
+               widget_line("3", "<Amount>10.00</Amount>") +
+               "</BillRet>"
+               "<BuildAssemblyRet><ItemInventoryAssemblyRef><FullName>Kit</FullName></ItemInventoryAssemblyRef>"
+               "<TxnDate>2024-03-02</TxnDate><IsPending>false</IsPending><QuantityToBuild>2</QuantityToBuild>"
+               "<ComponentItemLineRet><ItemRef><FullName>Widget</FullName></ItemRef><QuantityNeeded>2</QuantityNeeded>"
+               "</ComponentItemLineRet>"  // 2 x 10.00 / 3 -> 6.67
+               "<ComponentItemLineRet><ItemRef><FullName>Label</FullName></ItemRef><QuantityNeeded>3</QuantityNeeded>"
+               "</ComponentItemLineRet>"  // 0.375 -> 0.38
+               "<ComponentItemLineRet><ItemRef><FullName>Assembly Labour</FullName></ItemRef>"
+               "<QuantityNeeded>0.5</QuantityNeeded></ComponentItemLineRet>"  // 6.25
+               "<ComponentItemLineRet><ItemRef><FullName>Crate</FullName></ItemRef><QuantityNeeded>2</QuantityNeeded>"
+               "</ComponentItemLineRet>"  // 2.20
+               "<ComponentItemLineRet><ItemRef><FullName>Markup</FullName></ItemRef><QuantityNeeded>1</QuantityNeeded>"
+               "</ComponentItemLineRet>"  // a percentage is no cost
+               "</BuildAssemblyRet>"
+               "<InvoiceRet><TxnDate>2024-03-03</TxnDate><InvoiceLineRet><ItemRef><FullName>Kit</FullName></ItemRef>"
+               "<Quantity>1</Quantity></InvoiceLineRet></InvoiceRet>");
   Valuation v(*file);
   const std::string kit = file->find_by_name("ItemInventoryAssembly", "Kit")->id;
   expect_books(v, widget_of(*file), {{"2024-03-02", "1", "3.33"}});
@@ -408,8 +411,7 @@ TEST(StandInValuation, ValueAdjustmentChangesItsDayAndLaterUntilDeleted) {
   expect_books(v, widget, {{"2011-01-02", "10", "30.00"}, {"2011-01-03", "5", "15.00"}});
   // A NewValue of 20.00 on the 2nd is recorded as the difference to the 30.00 then on hand.
   const std::string fix = b.adjustment("2011-01-02", widget, "0", "-10.00");
-  expect_books(v, widget,
-               {{"2011-01-01", "10", "30.00"}, {"2011-01-02", "10", "20.00"}, {"2011-01-03", "5", "10.00"}});
+  expect_books(v, widget, {{"2011-01-01", "10", "30.00"}, {"2011-01-02", "10", "20.00"}, {"2011-01-03", "5", "10.00"}});
   b.remove(fix);
   expect_books(v, widget, {{"2011-01-02", "10", "30.00"}, {"2011-01-03", "5", "15.00"}});
 }
@@ -462,8 +464,8 @@ TEST(StandInValuation, UnitOfMeasureLinesCountInBaseUnits) {
     b.file().insert(set);
     t.commit();
   }
-  const std::string widget =
-      b.item("Widget", "ItemInventory", "<UnitOfMeasureSetRef><ListID>80000099-1290000000</ListID></UnitOfMeasureSetRef>");
+  const std::string widget = b.item("Widget", "ItemInventory",
+                                    "<UnitOfMeasureSetRef><ListID>80000099-1290000000</ListID></UnitOfMeasureSetRef>");
   b.purchase("2011-01-01", widget, "24", "48.00");
   Record sale = *b.file().find(b.sale("2011-01-02", widget, "1"));
   sale.ret.insert(sale.ret.find("</Quantity>") + 11, "<UnitOfMeasure>Box</UnitOfMeasure>");
@@ -494,9 +496,8 @@ struct Op {
 // purchases onto a negative quantity filling it at their own unit cost.
 std::vector<std::pair<int64_t, int64_t>> plain_replay(std::vector<Op> ops, const std::string& date, int items,
                                                       int assembly, const std::vector<int64_t>& purchase_costs) {
-  std::sort(ops.begin(), ops.end(), [](const Op& a, const Op& b) {
-    return a.date != b.date ? a.date < b.date : a.seq < b.seq;
-  });
+  std::sort(ops.begin(), ops.end(),
+            [](const Op& a, const Op& b) { return a.date != b.date ? a.date < b.date : a.seq < b.seq; });
   struct State {
     int64_t qty = 0, value = 0, avg_qty = 0, avg_value = 0;
   };
@@ -530,16 +531,10 @@ std::vector<std::pair<int64_t, int64_t>> plain_replay(std::vector<Op> ops, const
     if (op.date > date) break;
     switch (op.kind) {
       case 'p': buy(op.item, op.quantity, op.cents); break;
-      case 'v':
-        move(op.item, op.quantity, op.cents);
-        break;
-      case 's':
-        move(op.item, -op.quantity, at_average(op.item, -op.quantity));
-        break;
+      case 'v': move(op.item, op.quantity, op.cents); break;
+      case 's': move(op.item, -op.quantity, at_average(op.item, -op.quantity)); break;
       case 'r':
-      case 'q':
-        move(op.item, op.quantity, at_average(op.item, op.quantity));
-        break;
+      case 'q': move(op.item, op.quantity, at_average(op.item, op.quantity)); break;
       case 'b': {
         const int64_t cost = -at_average(op.item, -op.quantity * 2);  // two of the component per assembly
         move(op.item, -op.quantity * 2, -cost);
@@ -602,12 +597,8 @@ void expect_cache_agrees_with_plain_replay(const char (&kinds)[11]) {
           op.cents = 100 + next(5000);
           op.id = b.purchase(op.date, item, q, format_money(Money{op.cents}));
           break;
-        case 's':
-          op.id = b.sale(op.date, item, q);
-          break;
-        case 'r':
-          op.id = b.sale(op.date, item, q, "CreditMemo");
-          break;
+        case 's': op.id = b.sale(op.date, item, q); break;
+        case 'r': op.id = b.sale(op.date, item, q, "CreditMemo"); break;
         case 'q':
           op.quantity = -op.quantity;
           op.id = b.adjustment(op.date, item, std::to_string(op.quantity), "");
@@ -617,9 +608,7 @@ void expect_cache_agrees_with_plain_replay(const char (&kinds)[11]) {
           op.cents = static_cast<int64_t>(next(2000)) - 1000;
           op.id = b.adjustment(op.date, item, "0", format_money(Money{op.cents}));
           break;
-        case 'b':
-          op.id = b.build(op.date, ids[assembly], q, {{item, std::to_string(op.quantity * 2)}});
-          break;
+        case 'b': op.id = b.build(op.date, ids[assembly], q, {{item, std::to_string(op.quantity * 2)}}); break;
       }
       ops.push_back(op);
     }

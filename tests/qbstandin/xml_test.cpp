@@ -9,11 +9,10 @@ namespace {
 
 // A request document as the programs send it, with the prolog kept in order.
 TEST(StandInXml, ParsesRequestDocumentWithProlog) {
-  const Document doc = parse_document(
-      "<?xml version=\"1.0\"?><?qbxml version=\"13.0\"?>"
-      "<QBXML><QBXMLMsgsRq onError='stopOnError'>\n"
-      "  <HostQueryRq requestID=\"1\"></HostQueryRq>\n"
-      "</QBXMLMsgsRq></QBXML>");
+  const Document doc = parse_document("<?xml version=\"1.0\"?><?qbxml version=\"13.0\"?>"
+                                      "<QBXML><QBXMLMsgsRq onError='stopOnError'>\n"
+                                      "  <HostQueryRq requestID=\"1\"></HostQueryRq>\n"
+                                      "</QBXMLMsgsRq></QBXML>");
   ASSERT_EQ(2u, doc.prolog.size());
   EXPECT_EQ("xml", doc.prolog[0].target);
   EXPECT_EQ("qbxml", doc.prolog[1].target);
@@ -36,9 +35,9 @@ TEST(StandInXml, DecodesEntitiesReferencesAndCdata) {
   } const cases[] = {
       {"<A>Tom &amp; Jerry &lt;3 &gt; &quot;x&quot; &apos;y&apos;</A>", "Tom & Jerry <3 > \"x\" 'y'"},
       {"<A>&#65;&#x42;&#x20AC;</A>", "AB\xE2\x82\xAC"},         // decimal, hex, three-byte UTF-8
-      {"<A><![CDATA[<not> & markup]]></A>", "<not> & markup"},   // CDATA is literal
-      {"<A>a<!-- dropped -->b</A>", "ab"},                        // comments vanish
-      {"<A>  </A>", "  "},                                        // a leaf keeps its white space
+      {"<A><![CDATA[<not> & markup]]></A>", "<not> & markup"},  // CDATA is literal
+      {"<A>a<!-- dropped -->b</A>", "ab"},                      // comments vanish
+      {"<A>  </A>", "  "},                                      // a leaf keeps its white space
       {"<A/>", ""},
   };
   for (const auto& c : cases) {
@@ -53,32 +52,32 @@ TEST(StandInXml, DecodesEntitiesReferencesAndCdata) {
 
 TEST(StandInXml, RefusesWhatIsNotWellFormed) {
   const char* const cases[] = {
-      "",                                   // no root
-      "<A>",                                // not closed
-      "<A></B>",                            // wrong closing tag
-      "<A><B></A></B>",                     // crossed
-      "<A b=1/>",                           // unquoted attribute
-      "<A b='1' b='2'/>",                   // attribute twice
-      "<A b='<'/>",                         // < in attribute
-      "<A>&nbsp;</A>",                      // entity XML does not predefine
-      "<A>a & b</A>",                       // bare ampersand
-      "<A>&#0;</A>",                        // character XML forbids
-      "<A>&#x110000;</A>",                  // beyond Unicode
-      "<A/><B/>",                           // two roots
-      "<A/>trailing",                       // text after the root
-      "<!DOCTYPE A><A/>",                   // DOCTYPE never loaded
+      "",                                            // no root
+      "<A>",                                         // not closed
+      "<A></B>",                                     // wrong closing tag
+      "<A><B></A></B>",                              // crossed
+      "<A b=1/>",                                    // unquoted attribute
+      "<A b='1' b='2'/>",                            // attribute twice
+      "<A b='<'/>",                                  // < in attribute
+      "<A>&nbsp;</A>",                               // entity XML does not predefine
+      "<A>a & b</A>",                                // bare ampersand
+      "<A>&#0;</A>",                                 // character XML forbids
+      "<A>&#x110000;</A>",                           // beyond Unicode
+      "<A/><B/>",                                    // two roots
+      "<A/>trailing",                                // text after the root
+      "<!DOCTYPE A><A/>",                            // DOCTYPE never loaded
       "<!DOCTYPE A [<!ENTITY x \"y\">]><A>&x;</A>",  // nor its entities
       "<!DOCTYPE A SYSTEM \"/etc/hostname\"><A/>",   // nor an external subset
-      "<A><!-- a -- b --></A>",             // double hyphen in a comment
-      "<A><![CDATA[x</A>",                  // unterminated CDATA
-      "<A/><?xml version=\"1.0\"?>",        // declaration not first
-      "<1A/>",                              // bad name
-      "<A>\x01</A>",                        // raw control character in text
-      "<A b='\x1f'/>",                      // and in an attribute value
-      "<A>\xFF\xFE\xC3</A>",                  // not UTF-8
-      "<A>\xC0\xAF</A>",                      // an overlong form
-      "<A>\xED\xA0\x80</A>",                  // a surrogate
-      "<A>\xC3</A>",                          // cut short
+      "<A><!-- a -- b --></A>",                      // double hyphen in a comment
+      "<A><![CDATA[x</A>",                           // unterminated CDATA
+      "<A/><?xml version=\"1.0\"?>",                 // declaration not first
+      "<1A/>",                                       // bad name
+      "<A>\x01</A>",                                 // raw control character in text
+      "<A b='\x1f'/>",                               // and in an attribute value
+      "<A>\xFF\xFE\xC3</A>",                         // not UTF-8
+      "<A>\xC0\xAF</A>",                             // an overlong form
+      "<A>\xED\xA0\x80</A>",                         // a surrogate
+      "<A>\xC3</A>",                                 // cut short
   };
   for (const char* c : cases) {
     SCOPED_TRACE(c);
@@ -176,21 +175,19 @@ TEST(StandInXml, WritesCompactAndReplyLayouts) {
   ret.add("ListID", "80000004-1290000000");
   ret.add("FullName", "Tom's");
   rs.add("Empty");
-  EXPECT_EQ(
-      "<TxnDelRs requestID=\"4\" statusMessage=\"Object &quot;2F&quot; &amp; &lt;more&gt;\">"
-      "<ItemRef><ListID>80000004-1290000000</ListID><FullName>Tom&apos;s</FullName></ItemRef>"
-      "<Empty></Empty></TxnDelRs>",
-      to_string(rs));
+  EXPECT_EQ("<TxnDelRs requestID=\"4\" statusMessage=\"Object &quot;2F&quot; &amp; &lt;more&gt;\">"
+            "<ItemRef><ListID>80000004-1290000000</ListID><FullName>Tom&apos;s</FullName></ItemRef>"
+            "<Empty></Empty></TxnDelRs>",
+            to_string(rs));
   EXPECT_NE(std::string::npos, to_string(rs, true).find("<Empty/>"));
-  EXPECT_EQ(
-      "<TxnDelRs requestID=\"4\" statusMessage=\"Object &quot;2F&quot; &amp; &lt;more&gt;\">\n"
-      "<ItemRef>\n"
-      "<ListID>80000004-1290000000</ListID>\n"
-      "<FullName>Tom&apos;s</FullName>\n"
-      "</ItemRef>\n"
-      "<Empty />\n"
-      "</TxnDelRs>\n",
-      to_reply_lines(rs));
+  EXPECT_EQ("<TxnDelRs requestID=\"4\" statusMessage=\"Object &quot;2F&quot; &amp; &lt;more&gt;\">\n"
+            "<ItemRef>\n"
+            "<ListID>80000004-1290000000</ListID>\n"
+            "<FullName>Tom&apos;s</FullName>\n"
+            "</ItemRef>\n"
+            "<Empty />\n"
+            "</TxnDelRs>\n",
+            to_reply_lines(rs));
 }
 
 // What the writers produce parses back to the same tree.
@@ -198,7 +195,7 @@ TEST(StandInXml, WrittenTextParsesBack) {
   Element e("A");
   e.set_attribute("q", "\"'<&>");
   e.set_attribute("name", "a\tb\nc\rd  e");  // normalised to spaces unless written as references
-  e.add("B", "x & y\n z\r\n\tw");  // a carriage return is kept, not read as a line feed
+  e.add("B", "x & y\n z\r\n\tw");            // a carriage return is kept, not read as a line feed
   e.add("C").add("D", "\xE2\x82\xAC");
   EXPECT_NE(std::string::npos, to_string(e).find("name=\"a&#9;b&#10;c&#13;d  e\""));
   for (const std::string& text : {to_string(e), to_reply_lines(e)}) {

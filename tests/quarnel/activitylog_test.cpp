@@ -77,88 +77,89 @@ TEST_F(ActivityLogTest, FailedWritesAreIgnored) {
 }
 
 TEST_F(ActivityLogTest, DaySales) {
-  std::unique_ptr<CQbObjectList> invoices(Records("InvoiceRet",
-      "<InvoiceRet><RefNumber>71</RefNumber><CustomerRef><FullName>Acme</FullName></CustomerRef>"
-      "<InvoiceLineRet><ItemRef><FullName>Widget</FullName></ItemRef><Quantity>4</Quantity></InvoiceLineRet>"
-      "<InvoiceLineRet><ItemRef><FullName>Labour</FullName></ItemRef></InvoiceLineRet>"
-      "<InvoiceLineGroupRet><ItemGroupRef><FullName>Set</FullName></ItemGroupRef>"
-      "<InvoiceLineRet><ItemRef><FullName>Gadget</FullName></ItemRef><Quantity>1.5</Quantity></InvoiceLineRet>"
-      "</InvoiceLineGroupRet></InvoiceRet>"
-      "<InvoiceRet><RefNumber>72</RefNumber></InvoiceRet>"));
+  std::unique_ptr<CQbObjectList> invoices(
+      Records("InvoiceRet",
+              "<InvoiceRet><RefNumber>71</RefNumber><CustomerRef><FullName>Acme</FullName></CustomerRef>"
+              "<InvoiceLineRet><ItemRef><FullName>Widget</FullName></ItemRef><Quantity>4</Quantity></InvoiceLineRet>"
+              "<InvoiceLineRet><ItemRef><FullName>Labour</FullName></ItemRef></InvoiceLineRet>"
+              "<InvoiceLineGroupRet><ItemGroupRef><FullName>Set</FullName></ItemGroupRef>"
+              "<InvoiceLineRet><ItemRef><FullName>Gadget</FullName></ItemRef><Quantity>1.5</Quantity></InvoiceLineRet>"
+              "</InvoiceLineGroupRet></InvoiceRet>"
+              "<InvoiceRet><RefNumber>72</RefNumber></InvoiceRet>"));
   std::unique_ptr<CQbObjectList> receipts(new CQbObjectList);
-  std::unique_ptr<CQbObjectList> memos(Records("CreditMemoRet",
-      "<CreditMemoRet><RefNumber>C1</RefNumber><CustomerRef><FullName>Bee</FullName></CustomerRef>"
-      "<CreditMemoLineRet><ItemRef><FullName>Widget</FullName></ItemRef><Quantity>2</Quantity>"
-      "</CreditMemoLineRet></CreditMemoRet>"));
+  std::unique_ptr<CQbObjectList> memos(Records(
+      "CreditMemoRet", "<CreditMemoRet><RefNumber>C1</RefNumber><CustomerRef><FullName>Bee</FullName></CustomerRef>"
+                       "<CreditMemoLineRet><ItemRef><FullName>Widget</FullName></ItemRef><Quantity>2</Quantity>"
+                       "</CreditMemoLineRet></CreditMemoRet>"));
   doc_->OpenActivityLog();
   doc_->LogDaySales(invoices.get(), receipts.get(), memos.get());
   // no dashes for the empty sales receipts; a line without quantity shows 0
-  EXPECT_EQ(
-      "------------------\n"
-      "-- Invoice #71 for customer Acme :\n"
-      "Widget 4.000000\n"
-      "Labour 0.000000\n"
-      "Gadget 1.500000\n"
-      "-- Invoice #72 for customer  :\n"
-      "------------------\n"
-      "-- Credit Memo #C1 for customer Bee :\n"
-      "Widget 2.000000\n",
-      Log());
+  EXPECT_EQ("------------------\n"
+            "-- Invoice #71 for customer Acme :\n"
+            "Widget 4.000000\n"
+            "Labour 0.000000\n"
+            "Gadget 1.500000\n"
+            "-- Invoice #72 for customer  :\n"
+            "------------------\n"
+            "-- Credit Memo #C1 for customer Bee :\n"
+            "Widget 2.000000\n",
+            Log());
 }
 
 TEST_F(ActivityLogTest, PeriodReceiptsAdjustmentsAndBuilds) {
-  doc_->m_pBills = Records("BillRet",
-      "<BillRet><RefNumber>B1</RefNumber><TxnDate>2010-01-04</TxnDate>"
-      "<ItemLineRet><ItemRef><FullName>Widget</FullName></ItemRef><Quantity>10</Quantity><Amount>25.00</Amount>"
-      "</ItemLineRet>"
-      "<ItemLineRet><ItemRef><FullName>Gadget</FullName></ItemRef><Amount>7.00</Amount></ItemLineRet>"
-      "<ItemLineRet><Desc>no item</Desc></ItemLineRet>"
-      "<ItemGroupLineRet><ItemGroupRef><FullName>Set</FullName></ItemGroupRef>"
-      "<ItemLineRet><ItemRef><FullName>Gear</FullName></ItemRef><Quantity>3</Quantity><Amount>6</Amount>"
-      "</ItemLineRet></ItemGroupLineRet></BillRet>");
+  doc_->m_pBills =
+      Records("BillRet",
+              "<BillRet><RefNumber>B1</RefNumber><TxnDate>2010-01-04</TxnDate>"
+              "<ItemLineRet><ItemRef><FullName>Widget</FullName></ItemRef><Quantity>10</Quantity><Amount>25.00</Amount>"
+              "</ItemLineRet>"
+              "<ItemLineRet><ItemRef><FullName>Gadget</FullName></ItemRef><Amount>7.00</Amount></ItemLineRet>"
+              "<ItemLineRet><Desc>no item</Desc></ItemLineRet>"
+              "<ItemGroupLineRet><ItemGroupRef><FullName>Set</FullName></ItemGroupRef>"
+              "<ItemLineRet><ItemRef><FullName>Gear</FullName></ItemRef><Quantity>3</Quantity><Amount>6</Amount>"
+              "</ItemLineRet></ItemGroupLineRet></BillRet>");
   // only expense lines: no lines at all, but the dashes stay
-  doc_->m_pItemReceipts = Records("ItemReceiptRet",
-      "<ItemReceiptRet><RefNumber>R1</RefNumber><TxnDate>2010-01-05</TxnDate>"
-      "<ExpenseLineRet><Amount>10</Amount></ExpenseLineRet></ItemReceiptRet>");
+  doc_->m_pItemReceipts =
+      Records("ItemReceiptRet", "<ItemReceiptRet><RefNumber>R1</RefNumber><TxnDate>2010-01-05</TxnDate>"
+                                "<ExpenseLineRet><Amount>10</Amount></ExpenseLineRet></ItemReceiptRet>");
   doc_->m_pChecks = new CQbObjectList;
-  std::unique_ptr<CQbObjectList> adjustments(Records("InventoryAdjustmentRet",
-      "<InventoryAdjustmentRet><RefNumber>A1</RefNumber><TxnDate>2010-01-06</TxnDate>"
-      "<InventoryAdjustmentLineRet><ItemRef><FullName>Widget</FullName></ItemRef>"
-      "<QuantityDifference>-2</QuantityDifference><ValueDifference>-5</ValueDifference>"
-      "</InventoryAdjustmentLineRet></InventoryAdjustmentRet>"));
-  doc_->m_pBuilds = Records("BuildAssemblyRet",
-      "<BuildAssemblyRet><RefNumber>K1</RefNumber><TxnDate>2010-01-07</TxnDate>"
-      "<ItemInventoryAssemblyRef><FullName>Kit</FullName></ItemInventoryAssemblyRef>"
-      "<QuantityToBuild>2</QuantityToBuild>"
-      "<ComponentItemLineRet><ItemRef><FullName>Widget</FullName></ItemRef><QuantityNeeded>4</QuantityNeeded>"
-      "</ComponentItemLineRet></BuildAssemblyRet>");
+  std::unique_ptr<CQbObjectList> adjustments(Records(
+      "InventoryAdjustmentRet", "<InventoryAdjustmentRet><RefNumber>A1</RefNumber><TxnDate>2010-01-06</TxnDate>"
+                                "<InventoryAdjustmentLineRet><ItemRef><FullName>Widget</FullName></ItemRef>"
+                                "<QuantityDifference>-2</QuantityDifference><ValueDifference>-5</ValueDifference>"
+                                "</InventoryAdjustmentLineRet></InventoryAdjustmentRet>"));
+  doc_->m_pBuilds =
+      Records("BuildAssemblyRet",
+              "<BuildAssemblyRet><RefNumber>K1</RefNumber><TxnDate>2010-01-07</TxnDate>"
+              "<ItemInventoryAssemblyRef><FullName>Kit</FullName></ItemInventoryAssemblyRef>"
+              "<QuantityToBuild>2</QuantityToBuild>"
+              "<ComponentItemLineRet><ItemRef><FullName>Widget</FullName></ItemRef><QuantityNeeded>4</QuantityNeeded>"
+              "</ComponentItemLineRet></BuildAssemblyRet>");
 
   doc_->OpenActivityLog();
   doc_->LogPeriodReceipts();
   doc_->LogInventoryAdjustments(adjustments.get());
   doc_->LogBuilds();
   // a receipt line without quantity shows -1
-  EXPECT_EQ(
-      "---------------------\n"
-      "Bill # : B1\n"
-      "Date : 2010-01-04\n"
-      "Item Qty Cost\n"
-      "Widget 10.000000 25.000000\n"
-      "Gadget -1.000000 7.000000\n"
-      "Gear 3.000000 6.000000\n"
-      "---------------------\n"
-      "---------------------\n"
-      "Inventory Adjustment # : A1\n"
-      "Date : 2010-01-06\n"
-      "Item Qty Cost\n"
-      "Widget -2.000000 -5.000000\n"
-      "---------------------\n"
-      "Build # : K1\n"
-      "Date : 2010-01-07\n"
-      "Item Qty\n"
-      "Kit 2.000000\n"
-      "Widget 4.000000\n",
-      Log());
+  EXPECT_EQ("---------------------\n"
+            "Bill # : B1\n"
+            "Date : 2010-01-04\n"
+            "Item Qty Cost\n"
+            "Widget 10.000000 25.000000\n"
+            "Gadget -1.000000 7.000000\n"
+            "Gear 3.000000 6.000000\n"
+            "---------------------\n"
+            "---------------------\n"
+            "Inventory Adjustment # : A1\n"
+            "Date : 2010-01-06\n"
+            "Item Qty Cost\n"
+            "Widget -2.000000 -5.000000\n"
+            "---------------------\n"
+            "Build # : K1\n"
+            "Date : 2010-01-07\n"
+            "Item Qty\n"
+            "Kit 2.000000\n"
+            "Widget 4.000000\n",
+            Log());
 }
 
 TEST_F(ActivityLogTest, ValueAdjustmentGroupsAndNewItemValues) {
@@ -184,18 +185,17 @@ TEST_F(ActivityLogTest, ValueAdjustmentGroupsAndNewItemValues) {
   doc_->LogValueAdjustment("Inventory Asset", nullptr, none, none);  // empty group: nothing
   doc_->LogNewItemValues(&items);
   doc_->LogNewItemValues(nullptr);
-  EXPECT_EQ(
-      "-- Value adjust account Cost of Goods Sold for customer \n"
-      "Item NewValue\n"
-      "Widget 94.00\n"
-      "Gadget 12.50\n"
-      "-- Value adjust account Inventory Asset\n"
-      "Item NewValue\n"
-      "Widget 94.00\n"
-      "Gadget 12.50\n"
-      "-- New item value\n"
-      "Item Cost Account\n"
-      "Widget 100.000000 Cost of Goods Sold\n"
-      "Gadget cannot find all item receipts\n",
-      Log());
+  EXPECT_EQ("-- Value adjust account Cost of Goods Sold for customer \n"
+            "Item NewValue\n"
+            "Widget 94.00\n"
+            "Gadget 12.50\n"
+            "-- Value adjust account Inventory Asset\n"
+            "Item NewValue\n"
+            "Widget 94.00\n"
+            "Gadget 12.50\n"
+            "-- New item value\n"
+            "Item Cost Account\n"
+            "Widget 100.000000 Cost of Goods Sold\n"
+            "Gadget cannot find all item receipts\n",
+            Log());
 }

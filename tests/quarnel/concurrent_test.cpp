@@ -267,8 +267,7 @@ TEST(TwoValuationsAtOnce, RunTakenOverByALaterOneStopsBeforeItPosts) {
   ASSERT_TRUE(second.started);
   EXPECT_FALSE(second.ok);
   const std::string message(first->m_strError);
-  EXPECT_TRUE(Has(message, "Another valuation of this company file is running: it started after this one"))
-      << message;
+  EXPECT_TRUE(Has(message, "Another valuation of this company file is running: it started after this one")) << message;
   EXPECT_TRUE(Has(message, "before valuing 03/03/2024")) << message;
   EXPECT_EQ("2024-03-02", Shown(first->m_pLastUpToDate));
   EXPECT_TRUE(PostedIds(qbw).empty());

@@ -187,7 +187,8 @@ TEST_F(QuarnelStart, EditionDialogPresetsAndReturnsTheChosenEdition) {
     SCOPED_TRACE(c.what);
     CEditionDlg dlg(c.preset, nullptr);
     d_.then([&] {
-      for (int id : {IDC_RADIO_PRO, IDC_RADIO_PREMIER, IDC_RADIO_ENTERPRISE}) EXPECT_EQ(id == c.checked, d_.checked(id));
+      for (int id : {IDC_RADIO_PRO, IDC_RADIO_PREMIER, IDC_RADIO_ENTERPRISE})
+        EXPECT_EQ(id == c.checked, d_.checked(id));
       if (c.click) d_.click(c.click);
       d_.click(c.end);
     });

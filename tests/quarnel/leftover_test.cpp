@@ -19,14 +19,13 @@ using Lines = std::vector<std::pair<std::string, std::string>>;
 // The sale of March 2 needs +2.40 on Widget; a failed run left +1.00 of it.
 std::string SaleWithLeftover() {
   std::string text = testcompany::fixture("fifo_sale_from_opening_stock.xml");
-  const std::string leftover =
-      "  <InventoryAdjustmentRet>\n"
-      "    <AccountRef><FullName>Cost of Goods Sold</FullName></AccountRef>\n"
-      "    <TxnDate>2024-03-02</TxnDate><Memo>FIFO valuation</Memo>\n"
-      "    <InventoryAdjustmentLineRet><ItemRef><FullName>Widget</FullName></ItemRef>"
-      "<QuantityDifference>0</QuantityDifference><ValueDifference>1.00</ValueDifference>"
-      "</InventoryAdjustmentLineRet>\n"
-      "  </InventoryAdjustmentRet>\n";
+  const std::string leftover = "  <InventoryAdjustmentRet>\n"
+                               "    <AccountRef><FullName>Cost of Goods Sold</FullName></AccountRef>\n"
+                               "    <TxnDate>2024-03-02</TxnDate><Memo>FIFO valuation</Memo>\n"
+                               "    <InventoryAdjustmentLineRet><ItemRef><FullName>Widget</FullName></ItemRef>"
+                               "<QuantityDifference>0</QuantityDifference><ValueDifference>1.00</ValueDifference>"
+                               "</InventoryAdjustmentLineRet>\n"
+                               "  </InventoryAdjustmentRet>\n";
   text.insert(text.rfind("</Company>"), leftover);
   return text;
 }
@@ -64,8 +63,7 @@ TEST(LeftoverAdjustments, AreTakenBackBeforeTheDayIsValued) {
     ASSERT_NE(nullptr, doc->m_pLastUpToDate);
     EXPECT_EQ(c.lastUpTo, std::string(static_cast<LPCTSTR>(doc->m_pLastUpToDate->Format("%Y-%m-%d"))));
     if (c.refuseDelete) {
-      EXPECT_NE(std::string::npos, std::string(doc->m_strError).find("The transaction is in use."))
-          << doc->m_strError;
+      EXPECT_NE(std::string::npos, std::string(doc->m_strError).find("The transaction is in use.")) << doc->m_strError;
     }
     doc.reset();
     const std::vector<testcompany::Posted> posted = testcompany::posted_adjustments(qbw);

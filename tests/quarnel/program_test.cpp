@@ -142,10 +142,9 @@ TEST_F(QuarnelProgram, AStartDateThatCouldNotBeStoredIsStoredByTheNextProcess) {
   // QuickBooks refuses the company values at first; the start date is then
   // neither stored nor valued from.
   const std::string qbw = company(
-      "Widget Books",
-      replaced(fixture("quarnel_never_valued_widgets.xml"), "<Company>",
-               "<Company>\n  <StandIn><Fault requestName=\"DataExtAddRq\" statusCode=\"3180\" "
-               "statusMessage=\"There was an error when saving a data extension.\"/></StandIn>"));
+      "Widget Books", replaced(fixture("quarnel_never_valued_widgets.xml"), "<Company>",
+                               "<Company>\n  <StandIn><Fault requestName=\"DataExtAddRq\" statusCode=\"3180\" "
+                               "statusMessage=\"There was an error when saving a data extension.\"/></StandIn>"));
   open(qbw);
   d_.then([&] { d_.set_date(IDC_DATE_START, 2011, 1, 1); });
   process(1, 3, 2011);
@@ -171,9 +170,9 @@ TEST_F(QuarnelProgram, AStartDateThatCouldNotBeStoredIsStoredByTheNextProcess) {
 
 TEST_F(QuarnelProgram, DatesOfAValuedFileAreCheckedBeforeAnythingIsSent) {
   // Started on 1 January 2011 and valued up to the 2nd.
-  const std::string qbw =
-      company("Three Day Books", replaced(fixture("quarnel_sales_over_three_days.xml"),
-                                          "2010-12-31T23:59:59+00:00", "2011-01-02T23:59:59+00:00"));
+  const std::string qbw = company(
+      "Three Day Books",
+      replaced(fixture("quarnel_sales_over_three_days.xml"), "2010-12-31T23:59:59+00:00", "2011-01-02T23:59:59+00:00"));
   open(qbw);
   d_.then([&] {
     EXPECT_EQ("Three Day Books", d_.text(IDC_EDIT_COMPANY));
@@ -231,11 +230,11 @@ TEST_F(QuarnelProgram, AnUpToDayEqualToTheStartDayIsAccepted) {
 TEST_F(QuarnelProgram, ARunThatStopsPartWayShowsItsReasonAndTheLastStoredDay) {
   // Started on 1 January 2011; QuickBooks refuses every adjustment, and the
   // 3rd is the first day that needs one.
-  const std::string qbw = company(
-      "Three Day Books",
-      replaced(fixture("quarnel_sales_over_three_days.xml"), "<Company>",
-               "<Company>\n  <StandIn><Fault requestName=\"InventoryAdjustmentAddRq\" statusCode=\"3140\" "
-               "statusMessage=\"There is an invalid reference.\"/></StandIn>"));
+  const std::string qbw =
+      company("Three Day Books",
+              replaced(fixture("quarnel_sales_over_three_days.xml"), "<Company>",
+                       "<Company>\n  <StandIn><Fault requestName=\"InventoryAdjustmentAddRq\" statusCode=\"3140\" "
+                       "statusMessage=\"There is an invalid reference.\"/></StandIn>"));
   open(qbw);
   process(1, 4, 2011);
   d_.then([&] {
@@ -333,13 +332,13 @@ TEST_F(QuarnelProgram, AFailedOpenAfterAGoodOneLeavesNothingToProcess) {
 }
 
 TEST_F(QuarnelProgram, TheEditionDecidesTheSessionModeAndTheAssemblyWarning) {
-  std::string with_kit = replaced(
-      fixture("quarnel_never_valued_widgets.xml"), "  <BillRet>",
-      "  <ItemInventoryAssemblyRet><Name>Kit</Name>"
-      "<COGSAccountRef><FullName>Cost of Goods Sold</FullName></COGSAccountRef>"
-      "<AssetAccountRef><FullName>Inventory Asset</FullName></AssetAccountRef>"
-      "<ItemInventoryAssemblyLine><ItemInventoryRef><FullName>Widget</FullName></ItemInventoryRef>"
-      "<Quantity>1</Quantity></ItemInventoryAssemblyLine></ItemInventoryAssemblyRet>\n  <BillRet>");
+  std::string with_kit =
+      replaced(fixture("quarnel_never_valued_widgets.xml"), "  <BillRet>",
+               "  <ItemInventoryAssemblyRet><Name>Kit</Name>"
+               "<COGSAccountRef><FullName>Cost of Goods Sold</FullName></COGSAccountRef>"
+               "<AssetAccountRef><FullName>Inventory Asset</FullName></AssetAccountRef>"
+               "<ItemInventoryAssemblyLine><ItemInventoryRef><FullName>Widget</FullName></ItemInventoryRef>"
+               "<Quantity>1</Quantity></ItemInventoryAssemblyLine></ItemInventoryAssemblyRet>\n  <BillRet>");
   const std::string kit = company("Kit Books", with_kit);
   const std::string shared = company("Shared Books", fixture("open_in_multi_user_mode.xml"));
   // Pro warns of the assembly items it will not value.

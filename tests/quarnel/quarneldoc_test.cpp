@@ -19,9 +19,8 @@
 
 namespace {
 
-const char kSingleUserText[] =
-    "Please switch your QuickBooks application to single-user mode.\n"
-    "This is a requirement of this software application.";
+const char kSingleUserText[] = "Please switch your QuickBooks application to single-user mode.\n"
+                               "This is a requirement of this software application.";
 
 const char kAssemblyWarning[] =
     "Assembly items are not supported in this edition and no calculation will be performed on them.  You can "
@@ -86,11 +85,7 @@ TEST_F(QuarnelDocTest, ReadsEachStateOfTheStoredProgress) {
        "2011-03-10 23:59:59",
        0},
       // after a full removal: "0" everywhere, but the values exist
-      {"removed",
-       {{"StartDate", "0"}, {"LastExecTime", "0"}, {"LastUpToDate", "0"}},
-       "none",
-       "none",
-       0},
+      {"removed", {{"StartDate", "0"}, {"LastExecTime", "0"}, {"LastUpToDate", "0"}}, "none", "none", 0},
   };
   int n = 0;
   for (const Case& c : cases) {
@@ -147,21 +142,23 @@ TEST_F(QuarnelDocTest, PartlyStoredStartIsCompletedByTheNextStore) {
   };
   const Case cases[] = {
       // "LastExecTime" refused, start chosen again in the same session
-      {"start only, start stored again", {{"StartDate", "2011-01-05T00:00:00+00:00"}}, true,
+      {"start only, start stored again",
+       {{"StartDate", "2011-01-05T00:00:00+00:00"}},
+       true,
        "2011-01-04T23:59:59+00:00"},
       // "LastUpToDate" refused
       {"no last day, start stored again",
-       {{"StartDate", "2011-01-05T00:00:00+00:00"}, {"LastExecTime", "2011-01-05T09:00:00+00:00"}}, true,
+       {{"StartDate", "2011-01-05T00:00:00+00:00"}, {"LastExecTime", "2011-01-05T09:00:00+00:00"}},
+       true,
        "2011-01-04T23:59:59+00:00"},
       // reopened: taken as started, the first valued day stored
-      {"start only, days stored", {{"StartDate", "2011-01-05T00:00:00+00:00"}}, false,
-       "2011-01-07T23:59:59+00:00"},
+      {"start only, days stored", {{"StartDate", "2011-01-05T00:00:00+00:00"}}, false, "2011-01-07T23:59:59+00:00"},
   };
   int n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string qbw = testcompany::make_company(env_, "partly" + std::to_string(n++),
-                                                 quarneltest::company_with_progress(c.held));
+    const std::string qbw =
+        testcompany::make_company(env_, "partly" + std::to_string(n++), quarneltest::company_with_progress(c.held));
     {
       auto doc = Open(qbw);
       ASSERT_EQ(1, opened_) << doc->m_strError;
@@ -196,8 +193,7 @@ TEST_F(QuarnelDocTest, DefinesEachDataExtensionOnce) {
   qbstandin::CompanyFile file(qbw);
   std::map<std::string, std::string> defs;
   for (const auto& d : file.data_ext_defs())
-    if (d.owner_id == QB_OWNER_ID)
-      defs[d.name] = d.type + " " + (d.assign_to.empty() ? "" : d.assign_to[0]);
+    if (d.owner_id == QB_OWNER_ID) defs[d.name] = d.type + " " + (d.assign_to.empty() ? "" : d.assign_to[0]);
   const std::map<std::string, std::string> expected = {{"BuildValue", "STR255TYPE BuildAssembly"},
                                                        {"LastExecTime", "STR255TYPE Company"},
                                                        {"LastUpToDate", "STR255TYPE Company"},
@@ -260,7 +256,7 @@ TEST_F(QuarnelDocTest, DayBeforeTheStartKeepsToTheCalendarAcrossClockChanges) {
   struct Case {
     const char* what;
     int month, day;
-    const char* start, *upTo;
+    const char *start, *upTo;
   };
   const Case cases[] = {
       // the start day has 25 hours: 24 hours back from its end is still on it
@@ -439,8 +435,11 @@ TEST_F(QuarnelDocTest, EditionTests) {
     int pro, premier, enterprise;
   };
   const Case cases[] = {
-      {"", 1, 0, 0},           {"QB_Pro", 1, 0, 0}, {"QB_Premier", 0, 1, 0},
-      {"QBES", 0, 0, 1},       {"qbes", 0, 0, 0},   // exact comparison
+      {"", 1, 0, 0},
+      {"QB_Pro", 1, 0, 0},
+      {"QB_Premier", 0, 1, 0},
+      {"QBES", 0, 0, 1},
+      {"qbes", 0, 0, 0},  // exact comparison
       {"QB_Enterprise", 0, 0, 0},
   };
   CQuarnelDoc doc;
@@ -467,7 +466,7 @@ TEST(QuarnelDocDays, BoundariesAndStepsAcrossClockChanges) {
   struct Case {
     const char* what;
     CTime t;
-    const char* start, *end, *next;
+    const char *start, *end, *next;
   };
   const Case cases[] = {
       {"ordinary day", CTime(2010, 1, 5, 13, 14, 15), "2010-01-05 00:00:00", "2010-01-05 23:59:59",
@@ -476,15 +475,15 @@ TEST(QuarnelDocDays, BoundariesAndStepsAcrossClockChanges) {
       {"last second", CTime(2010, 1, 5, 23, 59, 59), "2010-01-05 00:00:00", "2010-01-05 23:59:59",
        "2010-01-06 23:59:59"},
       // 24 hours after its end is 00:59:59 of the 15th, which would skip the 14th
-      {"day before spring forward", CTime(2010, 3, 13, 23, 59, 59), "2010-03-13 00:00:00",
-       "2010-03-13 23:59:59", "2010-03-14 23:59:59"},
+      {"day before spring forward", CTime(2010, 3, 13, 23, 59, 59), "2010-03-13 00:00:00", "2010-03-13 23:59:59",
+       "2010-03-14 23:59:59"},
       {"spring forward day", CTime(2010, 3, 14, 12, 0, 0), "2010-03-14 00:00:00", "2010-03-14 23:59:59",
        "2010-03-15 23:59:59"},
       // 24 hours after its end is 22:59:59 of the 7th
       {"day before fall back", CTime(2010, 11, 6, 23, 59, 59), "2010-11-06 00:00:00", "2010-11-06 23:59:59",
        "2010-11-07 23:59:59"},
-      {"fall back day, repeated hour", CTime(2010, 11, 7, 1, 30, 0), "2010-11-07 00:00:00",
-       "2010-11-07 23:59:59", "2010-11-08 23:59:59"},
+      {"fall back day, repeated hour", CTime(2010, 11, 7, 1, 30, 0), "2010-11-07 00:00:00", "2010-11-07 23:59:59",
+       "2010-11-08 23:59:59"},
       {"year end", CTime(2010, 12, 31, 23, 59, 59), "2010-12-31 00:00:00", "2010-12-31 23:59:59",
        "2011-01-01 23:59:59"},
   };
@@ -547,10 +546,10 @@ TEST_F(QuarnelDocTest, WithoutSystemFoldersNothingLandsAtTheDiskRoot) {
   testenv::write_file(env_.path("blocked"), "not a folder\n");
   env_.set("XDG_DATA_HOME", env_.path("blocked/data"));
   env_.set("XDG_DOCUMENTS_DIR", env_.path("blocked/documents"));
-  const std::string qbw = testcompany::make_company(
-      env_, "rootless",
-      quarneltest::company_with_progress(
-          {{"StartDate", "2011-01-01T00:00:00+00:00"}, {"LastUpToDate", "2010-12-31T23:59:59+00:00"}}));
+  const std::string qbw =
+      testcompany::make_company(env_, "rootless",
+                                quarneltest::company_with_progress({{"StartDate", "2011-01-01T00:00:00+00:00"},
+                                                                    {"LastUpToDate", "2010-12-31T23:59:59+00:00"}}));
   const std::filesystem::path work = env_.path("work");
   std::optional<testenv::WorkingFolder> inWork(std::in_place, work.string());
 

@@ -36,10 +36,9 @@ void AddLot(CQuarnelItem* item, const char* type, const char* ref, CTime date, f
   item->m_pLots->Add(lot);
 }
 
-const char kHeadings[] =
-    "\"(List of items and the list of most recent transactions of their receiving)\"\n\n"
-    "\"Item\",\"Qty\",\"QB Value\",\"FIFO Value\"\n"
-    "\"\",\"\",\"\",\"\",\"Txn Type\",\"Ref Number\",\"Txn Date\",\"Qty\",\"Item Cost\"\n";
+const char kHeadings[] = "\"(List of items and the list of most recent transactions of their receiving)\"\n\n"
+                         "\"Item\",\"Qty\",\"QB Value\",\"FIFO Value\"\n"
+                         "\"\",\"\",\"\",\"\",\"Txn Type\",\"Ref Number\",\"Txn Date\",\"Qty\",\"Item Cost\"\n";
 
 class ReportTest : public ::testing::Test {
  protected:
@@ -169,9 +168,9 @@ TEST_F(ReportTest, ReportThatCannotBeCreatedNamesTheFile) {
 // cent, values just off a half, negative values and negative zero, tiny and
 // huge ones.
 TEST_F(ReportTest, NumbersAreWrittenAsPrintfWritesThem) {
-  const float values[] = {0.125f,   0.375f,  2.675f,    1.005f,  -0.001f,      -0.0f,   1e-7f,
-                          0.5f,     -2.5f,   123456.79f, 3.1f,   16777217.0f,  1e12f,   -1e15f,
-                          0.0049f,  0.015f,  99.995f,   1.0f / 3, 1e-40f,      7.25e9f, -0.125f};
+  const float values[] = {0.125f,  0.375f, 2.675f,     1.005f,   -0.001f,     -0.0f,   1e-7f,
+                          0.5f,    -2.5f,  123456.79f, 3.1f,     16777217.0f, 1e12f,   -1e15f,
+                          0.0049f, 0.015f, 99.995f,    1.0f / 3, 1e-40f,      7.25e9f, -0.125f};
   const CTime day(2010, 1, 5, 23, 59, 59);
   for (float v : values) {
     SCOPED_TRACE(v);

@@ -42,18 +42,15 @@ std::string Section(const char* date, const std::string& lines) {
 
 // The editions that value assemblies write a second section per day, here
 // without items: the company has no assemblies.
-const std::string kDay1 = Section("01/01/2011",
-                                  "\"Widget\",8.00,16.00,16.00\n"
-                                  "\"\",\"\",\"\",\"\",\"Bill\",\"B-1\",2011/01/01,8.00,2.000000\n") +
+const std::string kDay1 = Section("01/01/2011", "\"Widget\",8.00,16.00,16.00\n"
+                                                "\"\",\"\",\"\",\"\",\"Bill\",\"B-1\",2011/01/01,8.00,2.000000\n") +
                           Section("01/01/2011", "");
-const std::string kDay2 = Section("01/02/2011",
-                                  "\"Widget\",7.00,14.00,14.00\n"
-                                  "\"\",\"\",\"\",\"\",\"Bill\",\"B-1\",2011/01/01,7.00,2.000000\n") +
+const std::string kDay2 = Section("01/02/2011", "\"Widget\",7.00,14.00,14.00\n"
+                                                "\"\",\"\",\"\",\"\",\"Bill\",\"B-1\",2011/01/01,7.00,2.000000\n") +
                           Section("01/02/2011", "");
-const std::string kDay3 = Section("01/03/2011",
-                                  "\"Widget\",12.00,38.12,44.00\n"
-                                  "\"\",\"\",\"\",\"\",\"Bill\",\"B-2\",2011/01/03,10.00,4.000000\n"
-                                  "\"\",\"\",\"\",\"\",\"Bill\",\"B-1\",2011/01/01,2.00,2.000000\n") +
+const std::string kDay3 = Section("01/03/2011", "\"Widget\",12.00,38.12,44.00\n"
+                                                "\"\",\"\",\"\",\"\",\"Bill\",\"B-2\",2011/01/03,10.00,4.000000\n"
+                                                "\"\",\"\",\"\",\"\",\"Bill\",\"B-1\",2011/01/01,2.00,2.000000\n") +
                           Section("01/03/2011", "");
 
 // QuickBooks answers the first page of the bills with a warning: processed,
@@ -222,9 +219,8 @@ TEST_F(RunTest, FirstValuationOfANewFileStartsOnTheStartDay) {
   EXPECT_EQ("quarnel20110102.csv", std::filesystem::path(quarneltest::on_disk(reportPath_)).filename().string());
   // the bill of the 1st lies before the start: QuickBooks' own value of the
   // day before the start stands in for it
-  EXPECT_EQ(Section("01/02/2011",
-                    "\"Widget\",7.00,14.00,14.00\n"
-                    "\"\",\"\",\"\",\"\",\"Before FIFO\",\"\",2011/01/01,7.00,2.000000\n") +
+  EXPECT_EQ(Section("01/02/2011", "\"Widget\",7.00,14.00,14.00\n"
+                                  "\"\",\"\",\"\",\"\",\"Before FIFO\",\"\",2011/01/01,7.00,2.000000\n") +
                 Section("01/02/2011", ""),
             Report());
   Close();
@@ -271,16 +267,24 @@ TEST_F(RunTest, ValuesEveryDateAcrossClockChanges) {
   env_.set_zone("EST5EDT,M3.2.0,M11.1.0");
   struct Case {
     const char* what;
-    const char* start, *before;
+    const char *start, *before;
     int month, lastDay;
     std::vector<std::string> days;
   };
   const Case cases[] = {
       // the 14th has 23 hours: 24 hours after the 13th's end is the 15th
-      {"spring forward", "2010-03-13T00:00:00-05:00", "2010-03-12T23:59:59-05:00", 3, 15,
+      {"spring forward",
+       "2010-03-13T00:00:00-05:00",
+       "2010-03-12T23:59:59-05:00",
+       3,
+       15,
        {"03/13/2010", "03/14/2010", "03/15/2010"}},
       // the 7th has 25 hours
-      {"fall back", "2010-11-06T00:00:00-05:00", "2010-11-05T23:59:59-05:00", 11, 8,
+      {"fall back",
+       "2010-11-06T00:00:00-05:00",
+       "2010-11-05T23:59:59-05:00",
+       11,
+       8,
        {"11/06/2010", "11/07/2010", "11/08/2010"}},
   };
   for (const Case& c : cases) {
@@ -296,8 +300,7 @@ TEST_F(RunTest, ValuesEveryDateAcrossClockChanges) {
       EXPECT_NE(std::string::npos, at) << day << "\n" << log;
     }
     size_t days = 0;
-    for (size_t p = log.find("Processing Day "); p != std::string::npos; p = log.find("Processing Day ", p + 1))
-      ++days;
+    for (size_t p = log.find("Processing Day "); p != std::string::npos; p = log.find("Processing Day ", p + 1)) ++days;
     EXPECT_EQ(c.days.size(), days) << log;
     Close();
     char stored[40];
@@ -345,8 +348,7 @@ TEST_F(RunTest, PeriodListsOfTheRun) {
 
   // each account once, in order of first appearance
   doc_->m_arrCogsAccounts.Add("");
-  for (const char* name : {"Cost of Goods Sold", "Parts Cost", "Cost of Goods Sold", ""})
-    doc_->AddCogsAccount(name);
+  for (const char* name : {"Cost of Goods Sold", "Parts Cost", "Cost of Goods Sold", ""}) doc_->AddCogsAccount(name);
   ASSERT_EQ(3, doc_->m_arrCogsAccounts.GetSize());
   EXPECT_STREQ("Parts Cost", doc_->m_arrCogsAccounts.GetAt(2));
 

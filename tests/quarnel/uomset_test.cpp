@@ -97,8 +97,7 @@ TEST(UnitOfMeasureSets, UnitsAndSetsBeforeLoading) {
 
 TEST(UnitOfMeasureSets, DocumentLoadsSetsExceptInTheProEdition) {
   testenv::ScopedEnv env;
-  const std::string qbw = testcompany::make_company(
-      env, "units", std::string("<Company>") + kSets + "</Company>");
+  const std::string qbw = testcompany::make_company(env, "units", std::string("<Company>") + kSets + "</Company>");
   for (const char* edition : {"QB_Pro", "", "QB_Premier", "QBES"}) {
     SCOPED_TRACE(edition);
     CQuarnelDoc doc;

@@ -12,12 +12,12 @@
 
 namespace {
 
+using strikeltest::with_standin;
+using strikeltest::without_adjustments;
 using testcompany::adjustments;
 using testcompany::books_over;
 using testcompany::make_company;
 using testcompany::progress;
-using strikeltest::with_standin;
-using strikeltest::without_adjustments;
 
 const char kZone[] = "EST5EDT,M3.2.0,M11.1.0";
 const char kFixture[] = "strikel_valued_march.xml";
@@ -30,10 +30,14 @@ const std::vector<std::string> kDays = {"2010-02-28", "2010-03-05", "2010-03-13"
                                         "2010-03-20", "2010-03-31", "2010-04-30"};
 
 // Every inventory adjustment of the fixture, as "date memo".
-const std::vector<std::string> kAllAdjustments = {
-    "2010-02-20 FIFO valuation", "2010-03-05 FIFO valuation",  "2010-03-14 FIFO valuation",
-    "2010-03-20 FIFO valuation", "2010-03-20 FIFO valuation ", "2010-03-22 fifo valuation",
-    "2010-03-24 ",               "2010-04-05 FIFO valuation"};
+const std::vector<std::string> kAllAdjustments = {"2010-02-20 FIFO valuation",
+                                                  "2010-03-05 FIFO valuation",
+                                                  "2010-03-14 FIFO valuation",
+                                                  "2010-03-20 FIFO valuation",
+                                                  "2010-03-20 FIFO valuation ",
+                                                  "2010-03-22 fifo valuation",
+                                                  "2010-03-24 ",
+                                                  "2010-04-05 FIFO valuation"};
 
 class StrikelProgram : public ::testing::Test {
  protected:
@@ -72,9 +76,8 @@ TEST_F(StrikelProgram, FullRemovalDeletesExactlyThePostedAdjustmentsAndResetsPro
   const std::string text = testcompany::fixture(kFixture);
   const std::string path = make_company(env, "valued", text);
   const std::string never = make_company(
-      env, "never", without_adjustments(text, [](const std::string& memo, const std::string&) {
-        return memo == "FIFO valuation";
-      }));
+      env, "never",
+      without_adjustments(text, [](const std::string& memo, const std::string&) { return memo == "FIFO valuation"; }));
 
   open(path);
   d.then([this] {
@@ -85,8 +88,7 @@ TEST_F(StrikelProgram, FullRemovalDeletesExactlyThePostedAdjustmentsAndResetsPro
     d.click(IDC_PROCESS);
   });
   d.then([this] {
-    EXPECT_EQ("Request succeeded.  All FIFO inventory valuation has been removed from the file.",
-              d.text(IDC_STATUS));
+    EXPECT_EQ("Request succeeded.  All FIFO inventory valuation has been removed from the file.", d.text(IDC_STATUS));
     EXPECT_EQ("03/31/2010", d.text(IDC_UPTO));
     // Nothing is left to remove until the file is opened again, and the
     // keyboard is not left on a grey button.
@@ -171,9 +173,7 @@ TEST_F(StrikelProgram, PeriodRemovalDeletesTheDaysAfterTheChosenOneAndStoresIt) 
         }));
 
     open(path);
-    d.then([&] {
-      d.click(IDC_REMOVE_PERIOD);
-    });
+    d.then([&] { d.click(IDC_REMOVE_PERIOD); });
     d.then([&] {
       EXPECT_TRUE(d.checked(IDC_REMOVE_PERIOD));
       EXPECT_FALSE(d.checked(IDC_REMOVE_ALL));
@@ -261,10 +261,9 @@ TEST_F(StrikelProgram, FileWithoutValuationOffersNoRemoval) {
   const std::string path =
       make_company(env, "plain", "<Company><CompanyRet><CompanyName>Corner Shop</CompanyName></CompanyRet></Company>");
   d.then([this] {
-    EXPECT_EQ(
-        "No QuickBooks file is opened.\n\nIf it is the first time opening the QuickBooks file, please have it "
-        "opened in QuickBooks before proceeding.",
-        d.text(IDC_STATUS));
+    EXPECT_EQ("No QuickBooks file is opened.\n\nIf it is the first time opening the QuickBooks file, please have it "
+              "opened in QuickBooks before proceeding.",
+              d.text(IDC_STATUS));
     EXPECT_FALSE(d.enabled(IDC_PROCESS));
     EXPECT_FALSE(d.enabled(IDC_REMOVE_ALL));
   });
@@ -325,10 +324,10 @@ TEST_F(StrikelProgram, FailedOpenShowsTheLibraryMessage) {
 TEST_F(StrikelProgram, FailedOpenAfterAValuedFileOffersNoProcess) {
   const std::string text = testcompany::fixture(kFixture);
   const std::string valued = make_company(env, "valued", text);
-  const std::string refusing = make_company(
-      env, "refusing",
-      with_standin(text, "<Fault requestName=\"CompanyQueryRq\" statusCode=\"3250\" statusMessage=\"Not "
-                         "available.\"/>"));
+  const std::string refusing =
+      make_company(env, "refusing",
+                   with_standin(text, "<Fault requestName=\"CompanyQueryRq\" statusCode=\"3250\" statusMessage=\"Not "
+                                      "available.\"/>"));
   open(valued);
   d.then([this] { d.click(IDC_REMOVE_PERIOD); });
   d.answer_file_dialog(refusing);

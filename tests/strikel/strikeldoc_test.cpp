@@ -27,17 +27,16 @@ std::string definition(const char* name) {
 
 // A company whose stored progress holds the given texts (null: no value).
 std::string company(const char* start, const char* upTo, const std::string& standIn = "") {
-  return "<Company>" + standIn + "<CompanyRet><CompanyName>Corner Shop</CompanyName>" +
-         value("StartDate", start) + value("LastExecTime", start) + value("LastUpToDate", upTo) +
-         "</CompanyRet>" + definition("StartDate") + definition("LastExecTime") + definition("LastUpToDate") +
-         "</Company>";
+  return "<Company>" + standIn + "<CompanyRet><CompanyName>Corner Shop</CompanyName>" + value("StartDate", start) +
+         value("LastExecTime", start) + value("LastUpToDate", upTo) + "</CompanyRet>" + definition("StartDate") +
+         definition("LastExecTime") + definition("LastUpToDate") + "</Company>";
 }
 
 std::string describe(const CTime* t) {
   if (t == nullptr) return "none";
   char text[32];
-  snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", t->GetYear(), t->GetMonth(), t->GetDay(),
-           t->GetHour(), t->GetMinute(), t->GetSecond());
+  snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", t->GetYear(), t->GetMonth(), t->GetDay(), t->GetHour(),
+           t->GetMinute(), t->GetSecond());
   return text;
 }
 
@@ -102,8 +101,8 @@ TEST(StrikelDoc, FailedOpensLeaveTheirReason) {
   struct Case {
     const char* what;
     std::string standIn;
-    bool connected;   // a connection is left
-    bool message;     // m_strError holds a text
+    bool connected;  // a connection is left
+    bool message;    // m_strError holds a text
   } const cases[] = {
       // The removal always asks for single-user mode.
       {"QuickBooks has the file open in multi-user mode",
@@ -116,11 +115,10 @@ TEST(StrikelDoc, FailedOpensLeaveTheirReason) {
   int n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::string valued = make_company(
-        env, "valued" + std::to_string(++n), company("2010-03-01T00:00:00-05:00", "2010-03-31T23:59:59-05:00"));
-    const std::string path = make_company(
-        env, "failed" + std::to_string(n),
-        company("2010-03-01T00:00:00-05:00", "2010-03-31T23:59:59-05:00", c.standIn));
+    const std::string valued = make_company(env, "valued" + std::to_string(++n),
+                                            company("2010-03-01T00:00:00-05:00", "2010-03-31T23:59:59-05:00"));
+    const std::string path = make_company(env, "failed" + std::to_string(n),
+                                          company("2010-03-01T00:00:00-05:00", "2010-03-31T23:59:59-05:00", c.standIn));
     // The dates of the file opened before must not pass for this one's.
     CStrikelDoc doc;
     ASSERT_EQ(1, doc.OpenCompanyFile(valued.c_str())) << doc.m_strError;

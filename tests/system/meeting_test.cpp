@@ -23,8 +23,8 @@
 namespace {
 
 const char kFixture[] = "system_week_with_build.xml";
-const std::vector<std::string> kDays = {"2024-05-05", "2024-05-06", "2024-05-07", "2024-05-08", "2024-05-09",
-                                        "2024-05-10", "2024-05-11", "2024-05-12"};
+const std::vector<std::string> kDays = {"2024-05-05", "2024-05-06", "2024-05-07", "2024-05-08",
+                                        "2024-05-09", "2024-05-10", "2024-05-11", "2024-05-12"};
 
 std::unique_ptr<CQuarnelDoc> OpenValuation(const std::string& qbw) {
   auto doc = std::make_unique<CQuarnelDoc>();
@@ -116,7 +116,8 @@ TEST_F(ValuationAndRemoval, RemovalAfterADayThenValuationGivesTheBooksOfACleanRu
   int n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::string qbw = testcompany::make_company(env_, "period" + std::to_string(++n), testcompany::fixture(kFixture));
+    const std::string qbw =
+        testcompany::make_company(env_, "period" + std::to_string(++n), testcompany::fixture(kFixture));
     ValueUpTo(qbw, c.firstUpTo);
     {
       auto removal = OpenRemoval(qbw);
@@ -448,7 +449,8 @@ TEST_F(ValuationAndRemoval, BothProgramsJudgeAStoreByTheSameRule) {
   } const cases[] = {{530, true}, {3170, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE("status " + std::to_string(c.code));
-    const std::string qbw = testcompany::make_company(env_, "rule" + std::to_string(c.code), testcompany::fixture(kFixture));
+    const std::string qbw =
+        testcompany::make_company(env_, "rule" + std::to_string(c.code), testcompany::fixture(kFixture));
     ValueUpTo(qbw, 9);
     qbstandin::Fault fault;
     fault.request_name = "DataExtModRq";

@@ -26,8 +26,8 @@ namespace {
 const char kFixture[] = "system_week_with_build.xml";
 const char kInjected[] = "The request processor was interrupted.";
 const char kCompleted[] = "Process completed\n\nA report of the calculation is created at ";
-const std::vector<std::string> kDays = {"2024-05-05", "2024-05-06", "2024-05-07", "2024-05-08", "2024-05-09",
-                                        "2024-05-10", "2024-05-11", "2024-05-12"};
+const std::vector<std::string> kDays = {"2024-05-05", "2024-05-06", "2024-05-07", "2024-05-08",
+                                        "2024-05-09", "2024-05-10", "2024-05-11", "2024-05-12"};
 
 // The week's company as it was before anything was valued: no values and no
 // definitions of ours.
@@ -133,8 +133,7 @@ class FirstValuationThroughTheProgram : public ::testing::Test {
   }
 
   std::string Trace(int n) const {
-    return "request " + std::to_string(n) + " of " + std::to_string(requests_.size()) + " fails: " +
-           requests_[n - 1];
+    return "request " + std::to_string(n) + " of " + std::to_string(requests_.size()) + " fails: " + requests_[n - 1];
   }
 
   testenv::ScopedEnv env_;

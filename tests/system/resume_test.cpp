@@ -21,8 +21,8 @@ namespace {
 const char kFixture[] = "system_week_with_build.xml";
 const char kInjected[] = "The request processor was interrupted.";
 // the day before the start, then the week valued
-const std::vector<std::string> kDays = {"2024-05-05", "2024-05-06", "2024-05-07", "2024-05-08", "2024-05-09",
-                                        "2024-05-10", "2024-05-11", "2024-05-12"};
+const std::vector<std::string> kDays = {"2024-05-05", "2024-05-06", "2024-05-07", "2024-05-08",
+                                        "2024-05-09", "2024-05-10", "2024-05-11", "2024-05-12"};
 
 std::string Day(const CTime* t) {
   if (t == nullptr) return "none";
@@ -119,8 +119,7 @@ class ResumeAfterFailure : public ::testing::Test {
   }
 
   std::string Trace(int n) const {
-    return "request " + std::to_string(n) + " of " + std::to_string(requests_.size()) + " fails: " +
-           requests_[n - 1];
+    return "request " + std::to_string(n) + " of " + std::to_string(requests_.size()) + " fails: " + requests_[n - 1];
   }
 
   testenv::ScopedEnv env_;
@@ -140,14 +139,14 @@ TEST_F(ResumeAfterFailure, CleanRunLeavesTheFifoValuesOfEachDay) {
   //   05-11 Bolt 2 @ 0.40 written off
   //   05-12 Widget 1 @ 2.00 and 1 @ 3.00 sold, 1 returned at 3.00; Kit sold
   const std::map<std::string, std::string> fifo = {
-      {"2024-05-05 Bolt", "10 4.00"}, {"2024-05-05 Kit", "0 0.00"}, {"2024-05-05 Widget", "5 5.00"},
-      {"2024-05-06 Bolt", "10 4.00"}, {"2024-05-06 Kit", "0 0.00"}, {"2024-05-06 Widget", "4 8.00"},
+      {"2024-05-05 Bolt", "10 4.00"},  {"2024-05-05 Kit", "0 0.00"}, {"2024-05-05 Widget", "5 5.00"},
+      {"2024-05-06 Bolt", "10 4.00"},  {"2024-05-06 Kit", "0 0.00"}, {"2024-05-06 Widget", "4 8.00"},
       {"2024-05-07 Bolt", "16 10.40"}, {"2024-05-07 Kit", "0 0.00"}, {"2024-05-07 Widget", "4 8.00"},
-      {"2024-05-08 Bolt", "12 8.80"}, {"2024-05-08 Kit", "2 5.60"}, {"2024-05-08 Widget", "6 16.00"},
-      {"2024-05-09 Bolt", "12 8.80"}, {"2024-05-09 Kit", "1 2.80"}, {"2024-05-09 Widget", "5 14.00"},
-      {"2024-05-10 Bolt", "12 8.80"}, {"2024-05-10 Kit", "1 2.80"}, {"2024-05-10 Widget", "5 14.00"},
-      {"2024-05-11 Bolt", "10 8.00"}, {"2024-05-11 Kit", "1 2.80"}, {"2024-05-11 Widget", "5 14.00"},
-      {"2024-05-12 Bolt", "10 8.00"}, {"2024-05-12 Kit", "0 0.00"}, {"2024-05-12 Widget", "4 12.00"},
+      {"2024-05-08 Bolt", "12 8.80"},  {"2024-05-08 Kit", "2 5.60"}, {"2024-05-08 Widget", "6 16.00"},
+      {"2024-05-09 Bolt", "12 8.80"},  {"2024-05-09 Kit", "1 2.80"}, {"2024-05-09 Widget", "5 14.00"},
+      {"2024-05-10 Bolt", "12 8.80"},  {"2024-05-10 Kit", "1 2.80"}, {"2024-05-10 Widget", "5 14.00"},
+      {"2024-05-11 Bolt", "10 8.00"},  {"2024-05-11 Kit", "1 2.80"}, {"2024-05-11 Widget", "5 14.00"},
+      {"2024-05-12 Bolt", "10 8.00"},  {"2024-05-12 Kit", "0 0.00"}, {"2024-05-12 Widget", "4 12.00"},
   };
   EXPECT_EQ(fifo, clean_.valuation);
   EXPECT_EQ("5.600000", clean_.buildValues["K-1"]);

@@ -66,7 +66,8 @@ inline std::string Difference(const Books& expected, const Books& actual) {
   auto lines = [](const std::string& text) {
     std::vector<std::string> out;
     size_t at = 0;
-    for (size_t nl; (nl = text.find('\n', at)) != std::string::npos; at = nl + 1) out.push_back(text.substr(at, nl - at));
+    for (size_t nl; (nl = text.find('\n', at)) != std::string::npos; at = nl + 1)
+      out.push_back(text.substr(at, nl - at));
     std::sort(out.begin(), out.end());
     return out;
   };

@@ -27,7 +27,8 @@ class QbConnectionStandIn : public ::testing::Test {
 }  // namespace
 
 TEST_F(QbConnectionStandIn, OpensInSingleUserAndInAnyMode) {
-  const std::string qbw = testcompany::make_company(env_, "books", testcompany::fixture("stock_build_and_stored_progress.xml"));
+  const std::string qbw =
+      testcompany::make_company(env_, "books", testcompany::fixture("stock_build_and_stored_progress.xml"));
   for (BOOL single_user : {TRUE, FALSE}) {
     SCOPED_TRACE(single_user ? "single-user" : "any mode");
     auto qb = connect(qbw);
@@ -46,16 +47,16 @@ TEST_F(QbConnectionStandIn, OpensInSingleUserAndInAnyMode) {
 }
 
 TEST_F(QbConnectionStandIn, FileOpenInMultiUserModeRefusesSingleUser) {
-  const std::string qbw = testcompany::make_company(env_, "shared", testcompany::fixture("open_in_multi_user_mode.xml"));
+  const std::string qbw =
+      testcompany::make_company(env_, "shared", testcompany::fixture("open_in_multi_user_mode.xml"));
   auto qb = connect(qbw);
   try {
     qb->Open(TRUE);
     FAIL() << "single-user open succeeded";
   } catch (CQbException e) {
-    EXPECT_STREQ(
-        "Error = 80040410, The QuickBooks company data file is currently open in a mode other than the one "
-        "specified by your application.\n",
-        e.GetErrorMessage());
+    EXPECT_STREQ("Error = 80040410, The QuickBooks company data file is currently open in a mode other than the one "
+                 "specified by your application.\n",
+                 e.GetErrorMessage());
   }
   EXPECT_EQ((HRESULT)0x80040410, qb->GetOpenResult());
   qb.reset();
@@ -69,7 +70,8 @@ TEST_F(QbConnectionStandIn, FileOpenInMultiUserModeRefusesSingleUser) {
 }
 
 TEST_F(QbConnectionStandIn, RejectedRequestIsReportedLoggedAndLeavesTheConnectionOpen) {
-  const std::string qbw = testcompany::make_company(env_, "faulty", testcompany::fixture("second_request_rejected.xml"));
+  const std::string qbw =
+      testcompany::make_company(env_, "faulty", testcompany::fixture("second_request_rejected.xml"));
   auto qb = connect(qbw);
   qb->Open();
   const std::string failure =
@@ -146,7 +148,8 @@ TEST_F(QbConnectionStandIn, PagesThroughTwelveHundredItemsInThreeRequests) {
 }
 
 TEST_F(QbConnectionStandIn, CompanyCarriesOnlyOurDataExtensions) {
-  const std::string qbw = testcompany::make_company(env_, "books", testcompany::fixture("stock_build_and_stored_progress.xml"));
+  const std::string qbw =
+      testcompany::make_company(env_, "books", testcompany::fixture("stock_build_and_stored_progress.xml"));
   auto qb = connect(qbw);
   qb->Open();
   std::unique_ptr<CQbObject> company(qb->QueryCompany());
@@ -160,7 +163,8 @@ TEST_F(QbConnectionStandIn, CompanyCarriesOnlyOurDataExtensions) {
 }
 
 TEST_F(QbConnectionStandIn, PreferencesAndCustomerLookUp) {
-  const std::string qbw = testcompany::make_company(env_, "books", testcompany::fixture("stock_build_and_stored_progress.xml"));
+  const std::string qbw =
+      testcompany::make_company(env_, "books", testcompany::fixture("stock_build_and_stored_progress.xml"));
   auto qb = connect(qbw);
   qb->Open();
   std::unique_ptr<CQbObject> preferences(qb->GetPreferences());

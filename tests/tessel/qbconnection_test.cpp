@@ -17,16 +17,15 @@
 namespace {
 
 const char kTicket[] = "{5C1A0F2E-0000-4000-8000-00000000000A}";
-const char kHostQuery[] =
-    "<?xml version=\"1.0\"?><?qbxml version=\"2.0\"?><QBXML><QBXMLMsgsRq onError=\"stopOnError\">"
-    "<HostQueryRq></HostQueryRq></QBXMLMsgsRq></QBXML>";
+const char kHostQuery[] = "<?xml version=\"1.0\"?><?qbxml version=\"2.0\"?><QBXML><QBXMLMsgsRq onError=\"stopOnError\">"
+                          "<HostQueryRq></HostQueryRq></QBXMLMsgsRq></QBXML>";
 
 std::string host_reply(const std::vector<std::string>& versions, const std::string& product = "Stand-in 2011") {
   std::string body = "<HostRet>\n<ProductName>" + product + "</ProductName>\n";
-  for (const auto& v : versions)
-    body += "<SupportedQBXMLVersion>" + v + "</SupportedQBXMLVersion>\n";
+  for (const auto& v : versions) body += "<SupportedQBXMLVersion>" + v + "</SupportedQBXMLVersion>\n";
   return "<?xml version=\"1.0\" ?>\n<QBXML>\n<QBXMLMsgsRs>\n<HostQueryRs statusCode=\"0\" statusSeverity=\"Info\" "
-         "statusMessage=\"Status OK\">\n" + body + "</HostRet>\n</HostQueryRs>\n</QBXMLMsgsRs>\n</QBXML>\n";
+         "statusMessage=\"Status OK\">\n" +
+         body + "</HostRet>\n</HostQueryRs>\n</QBXMLMsgsRs>\n</QBXML>\n";
 }
 
 const std::string kCustomers =
@@ -57,11 +56,9 @@ class ScriptedProcessor final : public IQbRequestProcessor {
     calls.push_back("ProcessRequest " + com::from_bstr(ticket));
     requests.push_back(com::from_bstr(request));
     HRESULT hr = step("ProcessRequest");
-    if (FAILED(hr))
-      return hr;
+    if (FAILED(hr)) return hr;
     std::string text = replies.empty() ? std::string() : replies.front();
-    if (!replies.empty())
-      replies.pop_front();
+    if (!replies.empty()) replies.pop_front();
     *response = com::to_bstr(text);
     return S_OK;
   }
@@ -76,8 +73,7 @@ class ScriptedProcessor final : public IQbRequestProcessor {
   HRESULT STDMETHODCALLTYPE BeginSession(BSTR file, int mode, BSTR* ticket) override {
     calls.push_back("BeginSession " + com::from_bstr(file) + " " + std::to_string(mode));
     HRESULT hr = step("BeginSession");
-    if (SUCCEEDED(hr))
-      *ticket = com::to_bstr(kTicket);
+    if (SUCCEEDED(hr)) *ticket = com::to_bstr(kTicket);
     return hr;
   }
   HRESULT STDMETHODCALLTYPE EndSession(BSTR ticket) override {
@@ -87,8 +83,7 @@ class ScriptedProcessor final : public IQbRequestProcessor {
   HRESULT STDMETHODCALLTYPE GetCurrentCompanyFileName(BSTR ticket, BSTR* file) override {
     calls.push_back("GetCurrentCompanyFileName " + com::from_bstr(ticket));
     HRESULT hr = step("GetCurrentCompanyFileName");
-    if (SUCCEEDED(hr))
-      *file = com::to_bstr("C:\\Books\\co.qbw");
+    if (SUCCEEDED(hr)) *file = com::to_bstr("C:\\Books\\co.qbw");
     return hr;
   }
 
@@ -105,8 +100,7 @@ class ScriptedProcessor final : public IQbRequestProcessor {
  private:
   HRESULT step(const std::string& method) {
     auto it = failures.find(method);
-    if (it == failures.end())
-      return S_OK;
+    if (it == failures.end()) return S_OK;
     Failure failure = it->second;
     failures.erase(it);
     if (failure.description.empty())
@@ -124,10 +118,8 @@ HRESULT g_create_result = S_OK;
 
 HRESULT create_processor(IUnknown* outer, REFIID iid, void** object) {
   *object = nullptr;
-  if (outer != nullptr)
-    return CLASS_E_NOAGGREGATION;
-  if (FAILED(g_create_result))
-    return g_create_result;
+  if (outer != nullptr) return CLASS_E_NOAGGREGATION;
+  if (FAILED(g_create_result)) return g_create_result;
   return g_processor->QueryInterface(iid, object);
 }
 
@@ -141,9 +133,7 @@ class QbConnectionTest : public ::testing::Test {
   }
   void TearDown() override { g_processor = nullptr; }
 
-  CQbConnection* connect() {
-    return new CQbConnection("C:\\Books\\co.qbw", "Quarnel", "Corvane", env_.root().c_str());
-  }
+  CQbConnection* connect() { return new CQbConnection("C:\\Books\\co.qbw", "Quarnel", "Corvane", env_.root().c_str()); }
 
   testenv::ScopedEnv env_;
   ScriptedProcessor processor_;
@@ -159,9 +149,9 @@ TEST_F(QbConnectionTest, OpenCallsTheProcessorInOrderAndSendsTheHostQuery) {
   qb->Open();
   EXPECT_TRUE(qb->IsOpen());
   EXPECT_EQ(S_OK, qb->GetOpenResult());
-  const std::vector<std::string> opened = {
-      "OpenConnection Corvane Quarnel", "BeginSession C:\\Books\\co.qbw 0",
-      std::string("GetCurrentCompanyFileName ") + kTicket, std::string("ProcessRequest ") + kTicket};
+  const std::vector<std::string> opened = {"OpenConnection Corvane Quarnel", "BeginSession C:\\Books\\co.qbw 0",
+                                           std::string("GetCurrentCompanyFileName ") + kTicket,
+                                           std::string("ProcessRequest ") + kTicket};
   EXPECT_EQ(opened, processor_.calls);
   ASSERT_EQ(1u, processor_.requests.size());
   EXPECT_EQ(kHostQuery, processor_.requests[0]);
@@ -250,8 +240,8 @@ TEST_F(QbConnectionTest, FailedOpenStepsThrowTheirErrorText) {
     bool half_open;
   } const cases[] = {
       {"no processor", "create", REGDB_E_CLASSNOTREG, "", "Error = 80040154\n", REGDB_E_CLASSNOTREG, false},
-      {"connection refused", "OpenConnection", (HRESULT)0x80040415, "name needed",
-       "Error = 80040415, name needed\n", (HRESULT)0x80040415, true},
+      {"connection refused", "OpenConnection", (HRESULT)0x80040415, "name needed", "Error = 80040415, name needed\n",
+       (HRESULT)0x80040415, true},
       {"multi-user file", "BeginSession", kModeClash, kModeText, std::string("Error = 80040410, ") + kModeText + "\n",
        kModeClash, true},
       // the open result is not changed on this road
@@ -345,8 +335,7 @@ TEST_F(QbConnectionTest, RejectedRequestKeepsTheConnectionOpenAndIsLogged) {
   // host query, host reply (several lines) ... find the failed request
   size_t failed = 0;
   for (size_t i = 0; i < entries.size(); ++i)
-    if (entries[i].find("Failure in sending XML") != std::string::npos)
-      failed = i;
+    if (entries[i].find("Failure in sending XML") != std::string::npos) failed = i;
   ASSERT_GT(failed, 0u);
   EXPECT_NE(std::string::npos, entries[failed - 1].find("<CustomerQueryRq requestID=\"1688\"></CustomerQueryRq>"));
   EXPECT_EQ(failure.substr(0, failure.size() - 1), text_of(entries[failed]));

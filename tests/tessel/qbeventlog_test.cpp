@@ -36,10 +36,9 @@ TEST_F(QbEventLogTest, EntryIsTimeTextAndOneLineFeed) {
     log.Write("Failure in sending XML : Error = 80040400\n");
   }
   setlocale(LC_TIME, saved.c_str());
-  EXPECT_EQ(
-      "14:03:09, January 05, 2011 <QBXML>\n<a/>\n</QBXML>\n"
-      "14:03:09, January 05, 2011 Failure in sending XML : Error = 80040400\n\n",
-      log_text(env_.root()));
+  EXPECT_EQ("14:03:09, January 05, 2011 <QBXML>\n<a/>\n</QBXML>\n"
+            "14:03:09, January 05, 2011 Failure in sending XML : Error = 80040400\n\n",
+            log_text(env_.root()));
 }
 
 TEST_F(QbEventLogTest, EachConnectionRecreatesTheLog) {

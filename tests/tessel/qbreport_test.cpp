@@ -14,8 +14,10 @@ using scripted::reply;
 namespace {
 
 std::string col(int id, const char* type) {
-  return "<ColDesc colID=\"" + std::to_string(id) + "\" dataType=\"STRTYPE\"><ColTitle titleRow=\"1\" value=\"t\" />"
-         "<ColType>" + type + "</ColType></ColDesc>\n";
+  return "<ColDesc colID=\"" + std::to_string(id) +
+         "\" dataType=\"STRTYPE\"><ColTitle titleRow=\"1\" value=\"t\" />"
+         "<ColType>" +
+         type + "</ColType></ColDesc>\n";
 }
 
 // Five described columns (two of type ValueOnHand), two data rows of which

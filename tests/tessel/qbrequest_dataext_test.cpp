@@ -27,8 +27,8 @@ std::string definitions(const std::string& records) {
                records);
 }
 
-const std::string kQueryOwn = envelope("<DataExtDefQueryRq requestID=\"1688\"><OwnerID>" + kOwner +
-                                       "</OwnerID></DataExtDefQueryRq>");
+const std::string kQueryOwn =
+    envelope("<DataExtDefQueryRq requestID=\"1688\"><OwnerID>" + kOwner + "</OwnerID></DataExtDefQueryRq>");
 
 class QbDataExtTest : public scripted::TransportTest {};
 
@@ -149,13 +149,11 @@ TEST_F(QbDataExtTest, ValueRequestTextsEscapeEveryValue) {
     std::function<void(CQbRequestBase&)> send;
     std::string element;
   } const cases[] = {
-      {"company mod",
-       [](CQbRequestBase& qb) { EXPECT_TRUE(qb.ModOwnCompanyDataExt("A&B", "<1>")); },
+      {"company mod", [](CQbRequestBase& qb) { EXPECT_TRUE(qb.ModOwnCompanyDataExt("A&B", "<1>")); },
        "<DataExtModRq requestID=\"1688\"><DataExtMod><OwnerID>" + kOwner +
            "</OwnerID><DataExtName>A&amp;B</DataExtName><OtherDataExtType>Company</OtherDataExtType>"
            "<DataExtValue>&lt;1&gt;</DataExtValue></DataExtMod></DataExtModRq>"},
-      {"company add, owner 0",
-       [](CQbRequestBase& qb) { EXPECT_TRUE(qb.AddOwnerZeroCompanyDataExt("Note", "x")); },
+      {"company add, owner 0", [](CQbRequestBase& qb) { EXPECT_TRUE(qb.AddOwnerZeroCompanyDataExt("Note", "x")); },
        "<DataExtAddRq requestID=\"1688\"><DataExtAdd><OwnerID>0</OwnerID><DataExtName>Note</DataExtName>"
        "<OtherDataExtType>Company</OtherDataExtType><DataExtValue>x</DataExtValue></DataExtAdd></DataExtAddRq>"},
       // no date-time is written as "0"
@@ -164,8 +162,7 @@ TEST_F(QbDataExtTest, ValueRequestTextsEscapeEveryValue) {
        "<DataExtModRq requestID=\"1688\"><DataExtMod><OwnerID>" + kOwner +
            "</OwnerID><DataExtName>LastUpToDate</DataExtName><OtherDataExtType>Company</OtherDataExtType>"
            "<DataExtValue>0</DataExtValue></DataExtMod></DataExtModRq>"},
-      {"time add",
-       [&](CQbRequestBase& qb) { EXPECT_TRUE(qb.AddCompanyDataExtTime("0", "LastUpToDate", &last_day)); },
+      {"time add", [&](CQbRequestBase& qb) { EXPECT_TRUE(qb.AddCompanyDataExtTime("0", "LastUpToDate", &last_day)); },
        "<DataExtAddRq requestID=\"1688\"><DataExtAdd><OwnerID>0</OwnerID><DataExtName>LastUpToDate</DataExtName>"
        "<OtherDataExtType>Company</OtherDataExtType><DataExtValue>2010-12-31T23:59:59+00:00</DataExtValue>"
        "</DataExtAdd></DataExtAddRq>"},
@@ -186,8 +183,7 @@ TEST_F(QbDataExtTest, ValueRequestTextsEscapeEveryValue) {
            "</OwnerID><DataExtName>BuildValue</DataExtName><TxnDataExtType>BuildAssembly</TxnDataExtType>"
            "<TxnID useMacro=\"TxnID:&quot;0&quot;&#9;\"></TxnID><DataExtValue>1</DataExtValue></DataExtAdd>"
            "</DataExtAddRq>"},
-      {"definition delete",
-       [](CQbRequestBase& qb) { qb.DeleteOwnDataExtDef("Start<Date"); },
+      {"definition delete", [](CQbRequestBase& qb) { qb.DeleteOwnDataExtDef("Start<Date"); },
        "<DataExtDefDelRq requestID=\"1688\"><OwnerID>" + kOwner +
            "</OwnerID><DataExtName>Start&lt;Date</DataExtName></DataExtDefDelRq>"},
   };
@@ -222,9 +218,10 @@ TEST_F(QbDataExtTest, RecordListsGoInOneRequestAndEmptyListsSendNothing) {
   ASSERT_EQ(2u, qb_.requests().size());
   std::string body;
   for (const char* id : {"1", "2", "3"})
-    body += "<OwnerID>" + kOwner + "</OwnerID><DataExtName>Size</DataExtName><ListDataExtType>Customer"
-            "</ListDataExtType><DataExtValue>A&amp;B</DataExtValue><ListObjRef><ListID>" + std::string(id) +
-            "</ListID></ListObjRef>|";
+    body += "<OwnerID>" + kOwner +
+            "</OwnerID><DataExtName>Size</DataExtName><ListDataExtType>Customer"
+            "</ListDataExtType><DataExtValue>A&amp;B</DataExtValue><ListObjRef><ListID>" +
+            std::string(id) + "</ListID></ListObjRef>|";
   std::string add, mod;
   size_t at = 0;
   for (size_t bar; (bar = body.find('|', at)) != std::string::npos; at = bar + 1) {

@@ -26,7 +26,8 @@ void make_lines(int count, CStringArray& items, CStringArray& values) {
 }
 
 std::string adjustment_ok() {
-  return reply("InventoryAdjustmentAddRs", scripted::kOk, "<InventoryAdjustmentRet><TxnID>1-1</TxnID></InventoryAdjustmentRet>");
+  return reply("InventoryAdjustmentAddRs", scripted::kOk,
+               "<InventoryAdjustmentRet><TxnID>1-1</TxnID></InventoryAdjustmentRet>");
 }
 
 class QbPostTest : public scripted::TransportTest {
@@ -43,8 +44,8 @@ TEST_F(QbPostTest, AdjustmentTextHoldsHeaderAndLinesEscaped) {
   items.Add("<Washer>");
   values.Add("0.00");
   qb_.answer(adjustment_ok());
-  EXPECT_TRUE(qb_.SendInventoryAdjustmentAdd(day_, "Cost of Goods Sold", "East", "Acme & Co", "FIFO valuation",
-                                             items, values));
+  EXPECT_TRUE(
+      qb_.SendInventoryAdjustmentAdd(day_, "Cost of Goods Sold", "East", "Acme & Co", "FIFO valuation", items, values));
   ASSERT_EQ(1u, qb_.requests().size());
   EXPECT_EQ(envelope("<InventoryAdjustmentAddRq requestID=\"1688\"><InventoryAdjustmentAdd>"
                      "<AccountRef><FullName>Cost of Goods Sold</FullName></AccountRef><TxnDate>2011-01-05</TxnDate>"
@@ -104,8 +105,7 @@ TEST_F(QbPostTest, LongLineListsAreCutByTheirEstimatedSize) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     scripted::Transport qb(env_.root().c_str());
-    for (size_t i = 0; i < c.chunks.size(); ++i)
-      qb.answer(adjustment_ok());
+    for (size_t i = 0; i < c.chunks.size(); ++i) qb.answer(adjustment_ok());
     CStringArray items, values;
     make_lines(c.lines, items, values);
     EXPECT_TRUE(qb.AddValueAdjustments(day_, "COGS", nullptr, nullptr, "FIFO valuation", items, values));
@@ -128,8 +128,7 @@ TEST_F(QbPostTest, EstimateCountsUnescapedBytesAndAnOversizedLineClosesItsChunk)
   // 20-byte names holding "&": escaping does not change where the cut falls
   CStringArray items, values;
   make_lines(84, items, values);
-  for (int i = 0; i < items.GetSize(); ++i)
-    items.SetAt(i, "&" + items.GetAt(i).Mid(1));
+  for (int i = 0; i < items.GetSize(); ++i) items.SetAt(i, "&" + items.GetAt(i).Mid(1));
   qb_.answer(adjustment_ok());
   qb_.answer(adjustment_ok());
   EXPECT_TRUE(qb_.AddValueAdjustments(day_, "COGS", nullptr, nullptr, nullptr, items, values));
@@ -145,8 +144,7 @@ TEST_F(QbPostTest, EstimateCountsUnescapedBytesAndAnOversizedLineClosesItsChunk)
   big_values.Add("2.00");
   big_items.Add("after");
   big_values.Add("3.00");
-  for (int i = 0; i < 2; ++i)
-    qb.answer(adjustment_ok());
+  for (int i = 0; i < 2; ++i) qb.answer(adjustment_ok());
   EXPECT_TRUE(qb.AddValueAdjustments(day_, "COGS", nullptr, nullptr, nullptr, big_items, big_values));
   ASSERT_EQ(2u, qb.requests().size());
   EXPECT_EQ(2, count_of(qb.requests()[0], "<InventoryAdjustmentLineAdd>"));
@@ -170,8 +168,7 @@ TEST_F(QbPostTest, MacroNumbersRunOnAcrossCallsAndClears) {
   CStringArray items, values;
   items.Add("Widget");
   values.Add("1.00");
-  for (int i = 0; i < 4; ++i)
-    qb_.answer(adjustment_ok());
+  for (int i = 0; i < 4; ++i) qb_.answer(adjustment_ok());
   // no pair registered: no defMacro and no number used up
   qb_.SendInventoryAdjustmentAdd(day_, "COGS", nullptr, nullptr, nullptr, items, values);
   qb_.AddMacroPair("TxnID", "first");
@@ -287,8 +284,7 @@ TEST_F(QbPostTest, RecordListsStopAtTheRefusedRecord) {
   qb_.answer(reply("CustomerAddRs", "statusCode=\"1\""));  // even an informational code stops it
   qb_.AddObjects("CustomerAddRq", &list);
   EXPECT_EQ(list.GetAt(0), qb_.GetFailedObject());
-  for (int i = 0; i < 3; ++i)
-    qb_.answer(reply("CustomerModRs", scripted::kOk));
+  for (int i = 0; i < 3; ++i) qb_.answer(reply("CustomerModRs", scripted::kOk));
   qb_.ModObjects(&list);
   EXPECT_EQ(4u, qb_.requests().size());
   EXPECT_EQ(list.GetAt(0), qb_.GetFailedObject());

@@ -17,10 +17,10 @@ using testui::kPing;
 using testui::MainDlg;
 
 std::string page(int remaining) {
-  return scripted::reply("ItemInventoryQueryRs",
-                         std::string(scripted::kOk) + " iteratorRemainingCount=\"" + std::to_string(remaining) +
-                             "\" iteratorID=\"{1}\"",
-                         "");
+  return scripted::reply(
+      "ItemInventoryQueryRs",
+      std::string(scripted::kOk) + " iteratorRemainingCount=\"" + std::to_string(remaining) + "\" iteratorID=\"{1}\"",
+      "");
 }
 
 class QbQueryPump : public ::testing::Test {

@@ -54,9 +54,8 @@ TEST_F(QbQueryTest, PagedQuerySendsStartThenContinueWithTheFirstIteratorID) {
   }
   delete items;
 
-  const std::string fields =
-      "<MaxReturned>500</MaxReturned><ActiveStatus>ActiveOnly</ActiveStatus>"
-      "<ItemFilter><Name>A&amp;B</Name></ItemFilter></ItemInventoryQueryRq>";
+  const std::string fields = "<MaxReturned>500</MaxReturned><ActiveStatus>ActiveOnly</ActiveStatus>"
+                             "<ItemFilter><Name>A&amp;B</Name></ItemFilter></ItemInventoryQueryRq>";
   const std::string cont = std::string("<ItemInventoryQueryRq requestID=\"1688\" iterator=\"Continue\" iteratorID=\"") +
                            kIterator + "\">" + fields;
   ASSERT_EQ(3u, qb_.requests().size());

@@ -51,8 +51,7 @@ TEST_F(QbRequestStandIn, DefinitionsAreCreatedOnceAndFoundOnTheNextOpen) {
   const char* company_values[] = {"StartDate", "LastExecTime", "LastUpToDate"};
   {
     auto qb = open(qbw);
-    for (const char* name : company_values)
-      qb->EnsureOwnDataExtDef(name, "STR255TYPE", "Company");
+    for (const char* name : company_values) qb->EnsureOwnDataExtDef(name, "STR255TYPE", "Company");
     qb->EnsureOwnDataExtDef("BuildValue", "STR255TYPE", "BuildAssembly");
   }
   // StartDate was in the fixture: only the other three were added
@@ -139,7 +138,7 @@ TEST_F(QbRequestStandIn, ValueAdjustmentsArePostedInChunksAndDeletedAgain) {
   for (int i = 0; i < 200; ++i) {
     CString name, value;
     name.Format("Stock item %09d", i);  // 20 bytes
-    value.Format("%08.2f", 2.0 + i);     // 8 bytes: "00002.00"
+    value.Format("%08.2f", 2.0 + i);    // 8 bytes: "00002.00"
     items.Add(name);
     values.Add(value);
     fixture += std::string("<ItemInventoryRet><Name>") + (const char*)name +
@@ -192,8 +191,7 @@ TEST_F(QbRequestStandIn, ValueAdjustmentsArePostedInChunksAndDeletedAgain) {
         SCOPED_TRACE(row);
         int item = -1;
         for (int i = 0; i < items.GetSize(); ++i)
-          if (items.GetAt(i) == report->GetRowValue(row))
-            item = i;
+          if (items.GetAt(i) == report->GetRowValue(row)) item = i;
         ASSERT_GE(item, 0);
         EXPECT_FLOAT_EQ(atof(values.GetAt(item)), atof(value_column->GetAt(row)));
       }
