@@ -165,7 +165,7 @@ TEST_F(StrikelProgram, PeriodRemovalDeletesTheDaysAfterTheChosenOneAndStoresIt) 
     SCOPED_TRACE(c.what);
     const std::string name = "period" + std::to_string(++n);
     const std::string path = make_company(env, name, text);
-    char from[16];
+    char from[32];
     snprintf(from, sizeof from, "2010-%02d-%02d", c.day == 31 ? 4 : 3, c.day == 31 ? 1 : c.day + 1);
     const std::string never = make_company(
         env, name + "never", without_adjustments(text, [&](const std::string& memo, const std::string& date) {
