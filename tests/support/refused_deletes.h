@@ -2,9 +2,10 @@
 // QuickBooks refusing the deletes of chosen transactions. While a
 // RefusedDeletes lives, every request processor a program makes is the
 // stand-in's, wrapped (tests/support/wrapped_processor.h) so that a TxnDelRq
-// naming one of the chosen TxnIDs is answered with an Error status and not
-// run, as QuickBooks answers a delete it will not make: a transaction dated
-// on or before the closing date (for good), one in use (until it is not).
+// naming one of the chosen TxnIDs is answered with the chosen status (its
+// severity from the code's range; an Error by default) and not run, as
+// QuickBooks answers a delete it will not make: a transaction dated on or
+// before the closing date (for good), one in use (until it is not).
 // The stand-in's own status faults answer every request of a name alike;
 // this picks single transactions, for good or a number of times.
 
@@ -85,7 +86,9 @@ class RefusedDeletes {
           const std::string id = Between(text.substr(at, text.find('>', at) - at), 0, "requestID=\"", "\"");
           std::string reply = "<?xml version=\"1.0\" ?>\n<QBXML>\n<QBXMLMsgsRs>\n<TxnDelRs";
           if (!id.empty()) reply += " requestID=\"" + id + "\"";
-          reply += " statusCode=\"" + std::to_string(it->second.code) + "\" statusSeverity=\"Error\" statusMessage=\"" +
+          const int code = it->second.code;
+          const char* severity = code >= 1000 ? "Error" : code >= 500 ? "Warn" : "Info";
+          reply += " statusCode=\"" + std::to_string(code) + "\" statusSeverity=\"" + severity + "\" statusMessage=\"" +
                    it->second.message + "\" />\n</QBXMLMsgsRs>\n</QBXML>\n";
           *response = com::to_bstr(reply);
           return S_OK;

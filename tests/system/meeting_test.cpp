@@ -16,6 +16,7 @@
 #include "Quarnel/quarneldoc.h"
 #include "Strikel/strikeldoc.h"
 #include "qbstandin/company.h"
+#include "tests/support/lost_reply.h"
 #include "tests/support/refused_deletes.h"
 #include "tests/support/testenv.h"
 #include "tests/system/system_books.h"
@@ -673,6 +674,247 @@ TEST_F(RefusedOrStoppedRemoval, RemovalStoppedAtAnyRequestThenEitherProgramEndsI
           ExpectCleanValuation(qbw, RunValuation(qbw));
         }
       }
+    }
+  }
+}
+
+// As above, but QuickBooks runs the request and only its answer is lost: the
+// change is made while the removal takes the request as failed (stopped
+// after QuickBooks wrote it, or the connection dropped).
+TEST_F(RefusedOrStoppedRemoval, RemovalWhoseAnswerIsLostAtAnyRequestThenEitherProgramEndsInCleanBooks) {
+  const std::string logPath = std::string(getenv("XDG_DATA_HOME")) + "/Corvane/qbevent.log";
+  for (const bool period : {true, false}) {
+    size_t requests = 0;
+    {
+      const std::string qbw = ValuedUpToThe11th("counted");
+      ASSERT_TRUE(RunRemoval(qbw, period).ok);
+      requests = systest::Requests(testenv::read_file(logPath)).size();
+    }
+    for (size_t n = 1; n <= requests; ++n) {
+      for (const bool valuationNext : {true, false}) {
+        SCOPED_TRACE(std::string(period ? "removal after the 7th" : "full removal") + ", the answer to request " +
+                     std::to_string(n) + " of " + std::to_string(requests) + " lost, then " +
+                     (valuationNext ? "a valuation" : "the removal again"));
+        const std::string qbw = ValuedUpToThe11th("lost");
+        {
+          testcom::LostReply lost(static_cast<int>(n));
+          EXPECT_FALSE(RunRemoval(qbw, period).ok);
+          EXPECT_TRUE(lost.fired());
+        }
+        if (valuationNext) {
+          ExpectCleanValuation(qbw, RunValuation(qbw));
+          continue;
+        }
+        const Outcome again = RunRemoval(qbw, period);
+        if (again.offered) {
+          ExpectCleanRemoval(qbw, period, again);
+        } else {
+          // only once the removal's last request was made: nothing is left
+          const systest::Books books = systest::ReadBooks(qbw, kDays);
+          EXPECT_TRUE(removed_[period] == books) << systest::Difference(removed_[period], books);
+        }
+        ExpectCleanValuation(qbw, RunValuation(qbw));
+      }
+    }
+  }
+}
+
+// ---- Removals one after another on a file a refusal left -----------------
+//
+// The delete of one adjustment of ours is refused (a closing date); then the
+// user runs another removal, after another day or of all valuation, with
+// the refusal still standing or lifted, and a valuation last. After every
+// step the days up to the stored last valued day carry the books of a clean
+// run and nothing else; a step that says it succeeded leaves the books of
+// that step run cleanly on the file valued up to the 11th; a step that fails
+// says so.
+
+namespace {
+
+// A step: a removal after `day` (0: of all valuation), or the valuation to
+// the 12th (`day` -1).
+struct Step {
+  int day;
+  bool lifted;  // the refusal is lifted before this step
+};
+const int kAll = 0, kValue = -1;
+
+Outcome RunStep(const std::string& qbw, int day) {
+  if (day == kValue) return RunValuation(qbw);
+  CStrikelDoc doc;
+  Outcome o;
+  if (doc.OpenCompanyFile(qbw.c_str()) != 1) {
+    o.error = static_cast<LPCTSTR>(doc.m_strError);
+    return o;
+  }
+  const CTime keep = CStrikelDoc::EndOfDay(CTime(2024, 5, day == kAll ? 1 : day, 12, 0, 0));
+  // as the removal tool offers them
+  o.offered = day == kAll ? doc.m_pStartDate != nullptr
+                          : doc.m_pStartDate != nullptr && doc.m_pLastUpToDate != nullptr &&
+                                !(keep > *doc.m_pLastUpToDate) && !(*doc.m_pStartDate > keep);
+  if (o.offered) o.ok = (day == kAll ? doc.RemoveAllValuation() : doc.RemoveValuationAfter(keep)) == 1;
+  o.error = static_cast<LPCTSTR>(doc.m_strError);
+  return o;
+}
+
+}  // namespace
+
+TEST_F(RefusedOrStoppedRemoval, RemovalsInARowAfterARefusalKeepTheStoredDayTrue) {
+  struct Case {
+    const char* what;
+    const char* refused;  // the day of the adjustment whose delete is refused
+    std::vector<Step> steps;
+  } const cases[] = {
+      {"after the 7th, then after the 6th lifted", "2024-05-08", {{7, false}, {6, true}, {kValue, false}}},
+      {"after the 7th, then after the 6th still refused", "2024-05-08", {{7, false}, {6, false}, {kValue, false}}},
+      {"after the 8th, then after the 7th lifted", "2024-05-09", {{8, false}, {7, true}, {kValue, false}}},
+      {"after the 8th, then again after the 8th lifted", "2024-05-09", {{8, false}, {8, true}, {kValue, false}}},
+      {"after the 7th, then all lifted", "2024-05-08", {{7, false}, {kAll, true}, {kValue, false}}},
+      {"after the 7th, then all still refused", "2024-05-08", {{7, false}, {kAll, false}, {kValue, false}}},
+      {"all, then after the 7th, then all lifted", "2024-05-08", {{kAll, false}, {7, false}, {kAll, true}}},
+      {"all, then a valuation", "2024-05-09", {{kAll, false}, {kValue, false}, {kAll, true}, {kValue, false}}},
+      {"nothing refused, after the 11th", "", {{11, false}, {kValue, false}}},
+  };
+  // the clean outcome of each step on the file valued up to the 11th
+  std::map<int, systest::Books> reference;
+  reference[kAll] = removed_[false];
+  reference[7] = removed_[true];
+  for (int day : {6, 8, 11}) {
+    const std::string qbw = ValuedUpToThe11th("reference");
+    ASSERT_TRUE(RunStep(qbw, day).ok);
+    reference[day] = systest::ReadBooks(qbw, kDays);
+  }
+  reference[kValue] = clean_;
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string qbw = ValuedUpToThe11th("in a row");
+    testcom::RefusedDeletes refused;
+    if (*c.refused) refused.Refuse(PostedOn(qbw, c.refused));
+    int n = 0;
+    for (const Step& s : c.steps) {
+      SCOPED_TRACE("step " + std::to_string(++n));
+      if (s.lifted) refused.Clear();
+      const Outcome o = RunStep(qbw, s.day);
+      const systest::Books books = systest::ReadBooks(qbw, kDays);
+      if (o.ok) {
+        const systest::Books& expected = reference.at(s.day);
+        if (s.day == kValue)
+          EXPECT_TRUE(WithoutExecTime(expected) == WithoutExecTime(books)) << systest::Difference(expected, books);
+        else
+          EXPECT_TRUE(expected == books) << systest::Difference(expected, books);
+        continue;
+      }
+      if (o.offered) {
+        EXPECT_FALSE(o.error.empty());
+      }
+      // up to the stored day, the books of a clean run and nothing more
+      const std::string& stored = books.progress.at("LastUpToDate");
+      const std::string upTo = stored == "0" ? "" : stored.substr(0, 10);
+      for (const auto& v : clean_.valuation) {
+        if (v.first.substr(0, 10) <= upTo) {
+          EXPECT_EQ(v.second, books.valuation.at(v.first)) << v.first;
+        }
+      }
+      std::vector<std::string> kept, cleanKept;
+      for (const std::string& a : books.adjustments)
+        if (a.substr(0, 10) <= upTo) kept.push_back(a);
+      for (const std::string& a : clean_.adjustments)
+        if (a.substr(0, 10) <= upTo) cleanKept.push_back(a);
+      EXPECT_EQ(cleanKept, kept);
+    }
+    // lifted at last: the full removal (unless a step finished it) and a
+    // new valuation end clean
+    refused.Clear();
+    const Outcome last = RunRemoval(qbw, false);
+    if (last.offered) {
+      ExpectCleanRemoval(qbw, false, last);
+    } else {
+      const systest::Books books = systest::ReadBooks(qbw, kDays);
+      EXPECT_TRUE(removed_[false] == books) << systest::Difference(removed_[false], books);
+    }
+    ExpectCleanValuation(qbw, RunValuation(qbw));
+  }
+}
+
+// QuickBooks answers a delete with a warning (500-999) and the adjustment is
+// still there: a delete counts as made only when QuickBooks answers it with
+// status 0, or a full removal would reset the start date over an adjustment
+// of ours left for good. Either removal fails and says so; run again once
+// the delete goes through, it finishes; the valuation stops on an adjustment
+// the warning kept.
+TEST_F(RefusedOrStoppedRemoval, ADeleteAnsweredWithAWarningIsNotCountedAsMade) {
+  const std::string warning = "The delete of the transaction was not completed.";
+  for (const bool period : {true, false}) {
+    for (const bool forGood : {false, true}) {
+      SCOPED_TRACE(std::string(period ? "removal after the 7th" : "full removal") +
+                   (forGood ? ", warned for good, then a valuation" : ", warned once, then the removal again"));
+      const std::string qbw = ValuedUpToThe11th("warned");
+      const std::string day = period ? "2024-05-08" : "2024-05-07";
+      testcom::RefusedDeletes refused;
+      refused.Refuse(PostedOn(qbw, day), forGood ? -1 : 1, 530, warning);
+
+      const Outcome first = RunRemoval(qbw, period);
+      EXPECT_FALSE(first.ok);
+      EXPECT_EQ(0u, first.error.find(warning + "\n\n1 of the ")) << first.error;
+      const systest::Books left = systest::ReadBooks(qbw, kDays);
+      EXPECT_EQ(period ? "2024-05-07T23:59:59+00:00" : "0", left.progress.at("LastUpToDate"));
+      EXPECT_EQ(clean_.progress.at("StartDate"), left.progress.at("StartDate"));
+
+      if (forGood) {
+        const Outcome next = RunValuation(qbw);
+        EXPECT_FALSE(next.ok);
+        EXPECT_NE(std::string::npos, next.error.find(warning)) << next.error;
+        refused.Clear();
+      } else {
+        ExpectCleanRemoval(qbw, period, RunRemoval(qbw, period));
+      }
+      ExpectCleanValuation(qbw, RunValuation(qbw));
+    }
+  }
+}
+
+// A first valuation stopped at any request of its first day, its answer
+// lost (QuickBooks made the change), leaves a file started on its start
+// date with nothing valued, or valued up to that day, and perhaps some of
+// the day's adjustments: the removal tool offers the full removal, which
+// leaves the file as never valued; a new valuation, or the first one run
+// again instead, gives the books of a clean run.
+TEST_F(RefusedOrStoppedRemoval, FirstDayStoppedAtAnyRequestThenEitherProgramEndsInCleanBooks) {
+  const std::string logPath = std::string(getenv("XDG_DATA_HOME")) + "/Corvane/qbevent.log";
+  const CTime firstDay(2024, 5, 6, 23, 59, 59);
+  size_t requests = 0;
+  {
+    const std::string qbw = testcompany::make_company(env_, "counted", testcompany::fixture(kFixture));
+    auto doc = OpenValuation(qbw);
+    ASSERT_TRUE(doc->Process(&firstDay)) << doc->m_strError;
+    doc.reset();
+    requests = systest::Requests(testenv::read_file(logPath)).size();
+  }
+  for (size_t n = 1; n <= requests; ++n) {
+    for (const bool removalNext : {true, false}) {
+      SCOPED_TRACE("the answer to request " + std::to_string(n) + " of " + std::to_string(requests) +
+                   " of the first day lost, then " + (removalNext ? "the full removal" : "the valuation again"));
+      const std::string qbw = testcompany::make_company(env_, "first day", testcompany::fixture(kFixture));
+      {
+        testcom::LostReply lost(static_cast<int>(n));
+        CQuarnelDoc doc;
+        doc.SetEdition("QB_Premier");
+        doc.m_strPath = qbw.c_str();
+        doc.m_strTitle = "Harbour Supplies";
+        EXPECT_FALSE(doc.OpenCompanyFile(qbw.c_str()) == 1 && doc.Process(&firstDay));
+        EXPECT_TRUE(lost.fired());
+      }
+      if (removalNext) {
+        EXPECT_FALSE(RunRemoval(qbw, true).ok);
+        const Outcome removal = RunRemoval(qbw, false);
+        ASSERT_TRUE(removal.offered);
+        ASSERT_TRUE(removal.ok) << removal.error;
+        const systest::Books books = systest::ReadBooks(qbw, kDays);
+        EXPECT_TRUE(books.adjustments.empty()) << systest::Describe(books);
+        EXPECT_EQ(removed_[false].progress, books.progress);
+      }
+      ExpectCleanValuation(qbw, RunValuation(qbw));
     }
   }
 }
