@@ -320,7 +320,8 @@ int TerminalBackend::message_box(HWND, const std::string& text, const std::strin
   int first_line = 0, most = 0;
   for (;;) {
     // Laid out afresh each time, so that it follows the terminal's size; a
-    // text taller than the screen scrolls with Up and Down.
+    // text taller than the screen scrolls with Up and Down, and pages with
+    // Page Down and Page Up as a status does.
     int width = std::clamp(static_cast<int>(text.size()) + 4, 30, std::max(30, COLS - 4));
     std::vector<std::string> lines = curses::wrap_text(text, width - 4);
     int count = static_cast<int>(lines.size());
@@ -349,6 +350,8 @@ int TerminalBackend::message_box(HWND, const std::string& text, const std::strin
     int n = static_cast<int>(buttons.size());
     if (ch == KEY_UP) first_line = std::max(0, first_line - 1);
     if (ch == KEY_DOWN) first_line = std::min(most, first_line + 1);
+    if (ch == KEY_NPAGE) first_line = std::min(most, first_line + std::max(1, shown - 1));
+    if (ch == KEY_PPAGE) first_line = std::max(0, first_line - std::max(1, shown - 1));
     if (ch == KEY_LEFT || ch == KEY_BTAB) selected = (selected + n - 1) % n;
     if (ch == KEY_RIGHT || ch == '\t') selected = (selected + 1) % n;
     if (is_enter(ch) || ch == ' ') break;

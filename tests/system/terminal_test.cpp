@@ -252,6 +252,26 @@ TEST(ProgramsAtTheTerminal, HelpOpensTheTutorialAndTheManualWithTheDesktopsOpene
   EXPECT_FALSE(tmux.wait_for("No QuickBooks file is opened.").empty()) << tmux.screen();
   tmux.keys("Escape");
   EXPECT_TRUE(ends(tmux)) << tmux.screen();
+
+  // What it said taller than the screen: Page Down pages the message as it
+  // does a status, down to its last line.
+  const std::string talkative = env.path("talkative-opener");
+  std::filesystem::create_directories(talkative);
+  std::string complaint = "#!/bin/sh\n";
+  for (int i = 1; i <= 30; ++i) complaint += "echo \"complaint line " + std::to_string(i) + "\" >&2\n";
+  testenv::write_file(talkative + "/xdg-open", complaint + "exit 3\n");
+  std::filesystem::permissions(talkative + "/xdg-open", std::filesystem::perms::owner_all);
+  ASSERT_NO_FATAL_FAILURE(ask_for_the_manual(tmux, bin, talkative));
+  screen = tmux.wait_for("complaint line 1 ");
+  ASSERT_FALSE(screen.empty()) << tmux.screen();
+  EXPECT_EQ(std::string::npos, screen.find("complaint line 30")) << screen;
+  tmux.keys("NPage");
+  tmux.keys("NPage");
+  EXPECT_FALSE(tmux.wait_for("complaint line 30").empty()) << tmux.screen();
+  tmux.keys("Enter");
+  EXPECT_FALSE(tmux.wait_for("No QuickBooks file is opened.").empty()) << tmux.screen();
+  tmux.keys("Escape");
+  EXPECT_TRUE(ends(tmux)) << tmux.screen();
 }
 
 // The characters of a screen line in columns [from, to).
