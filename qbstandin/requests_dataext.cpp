@@ -27,28 +27,13 @@ const std::vector<std::string>& list_ext_types() {
 }
 
 const std::vector<std::string>& txn_ext_types() {
-  static const std::vector<std::string> t = {"ARRefundCreditCard",
-                                             "Bill",
-                                             "BillPaymentCheck",
-                                             "BillPaymentCreditCard",
-                                             "BuildAssembly",
-                                             "Charge",
-                                             "Check",
-                                             "CreditCardCharge",
-                                             "CreditCardCredit",
-                                             "CreditMemo",
-                                             "Deposit",
-                                             "Estimate",
-                                             "InventoryAdjustment",
-                                             "Invoice",
-                                             "ItemReceipt",
-                                             "JournalEntry",
-                                             "PurchaseOrder",
-                                             "ReceivePayment",
-                                             "SalesOrder",
-                                             "SalesReceipt",
-                                             "SalesTaxPaymentCheck",
-                                             "VendorCredit"};
+  // clang-format off
+  static const std::vector<std::string> t = {
+      "ARRefundCreditCard", "Bill", "BillPaymentCheck", "BillPaymentCreditCard", "BuildAssembly", "Charge", "Check",
+      "CreditCardCharge", "CreditCardCredit", "CreditMemo", "Deposit", "Estimate", "InventoryAdjustment", "Invoice",
+      "ItemReceipt", "JournalEntry", "PurchaseOrder", "ReceivePayment", "SalesOrder", "SalesReceipt",
+      "SalesTaxPaymentCheck", "VendorCredit"};
+  // clang-format on
   return t;
 }
 

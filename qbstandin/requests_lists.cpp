@@ -47,22 +47,12 @@ struct ListQuery {
 };
 
 const std::vector<std::string>& account_types() {
-  static const std::vector<std::string> t = {"AccountsPayable",
-                                             "AccountsReceivable",
-                                             "Bank",
-                                             "CostOfGoodsSold",
-                                             "CreditCard",
-                                             "Equity",
-                                             "Expense",
-                                             "FixedAsset",
-                                             "Income",
-                                             "LongTermLiability",
-                                             "NonPosting",
-                                             "OtherAsset",
-                                             "OtherCurrentAsset",
-                                             "OtherCurrentLiability",
-                                             "OtherExpense",
-                                             "OtherIncome"};
+  // clang-format off
+  static const std::vector<std::string> t = {
+      "AccountsPayable", "AccountsReceivable", "Bank", "CostOfGoodsSold", "CreditCard", "Equity", "Expense",
+      "FixedAsset", "Income", "LongTermLiability", "NonPosting", "OtherAsset", "OtherCurrentAsset",
+      "OtherCurrentLiability", "OtherExpense", "OtherIncome"};
+  // clang-format on
   return t;
 }
 

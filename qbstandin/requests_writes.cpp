@@ -177,30 +177,13 @@ xml::Element add_adjustment(Context& ctx, const xml::Element& rq) {
 }
 
 const std::vector<std::string>& delete_types() {
-  static const std::vector<std::string> t = {"ARRefundCreditCard",
-                                             "Bill",
-                                             "BillPaymentCheck",
-                                             "BillPaymentCreditCard",
-                                             "BuildAssembly",
-                                             "Charge",
-                                             "Check",
-                                             "CreditCardCharge",
-                                             "CreditCardCredit",
-                                             "CreditMemo",
-                                             "Deposit",
-                                             "Estimate",
-                                             "InventoryAdjustment",
-                                             "Invoice",
-                                             "ItemReceipt",
-                                             "JournalEntry",
-                                             "PurchaseOrder",
-                                             "ReceivePayment",
-                                             "SalesOrder",
-                                             "SalesReceipt",
-                                             "SalesTaxPaymentCheck",
-                                             "TimeTracking",
-                                             "VehicleMileage",
-                                             "VendorCredit"};
+  // clang-format off
+  static const std::vector<std::string> t = {
+      "ARRefundCreditCard", "Bill", "BillPaymentCheck", "BillPaymentCreditCard", "BuildAssembly", "Charge", "Check",
+      "CreditCardCharge", "CreditCardCredit", "CreditMemo", "Deposit", "Estimate", "InventoryAdjustment", "Invoice",
+      "ItemReceipt", "JournalEntry", "PurchaseOrder", "ReceivePayment", "SalesOrder", "SalesReceipt",
+      "SalesTaxPaymentCheck", "TimeTracking", "VehicleMileage", "VendorCredit"};
+  // clang-format on
   return t;
 }
 
